@@ -1,0 +1,38 @@
+# Sorvane: `make run` builds and starts it, `make test` builds and runs every test, `make bench`
+# measures it against its peers. Each first installs whatever Debian packages are missing.
+
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build run test test-core test-asan test-tsan test-page test-shell bench format format-check clean
+
+all: build
+
+deps:
+	scripts/deps.sh all
+
+build:
+	scripts/deps.sh app
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	scripts/run.sh $(BUILD)
+
+test:
+	scripts/deps.sh test
+	scripts/test.sh
+
+bench: build
+	scripts/deps.sh bench
+	bench/run.sh $(BUILD)
+
+format:
+	find src tests bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
+
+format-check:
+	find src tests bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format --dry-run --Werror
+
+clean:
+	rm -rf build build-asan build-tsan

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Sorvane needs to build, test and benchmark, skipping those present.
+# Usage: scripts/deps.sh [core|app|test|bench|all]   (default: all)
+set -euo pipefail
+
+core=(build-essential cmake ninja-build pkg-config libsqlite3-dev libicu-dev nlohmann-json3-dev
+      libbrotli-dev brotli)
+app=(libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev)
+test=(googletest libgtest-dev libgmock-dev libbenchmark-dev plocate trash-cli libglib2.0-bin
+      sqlite3 chromium xvfb xdotool webkit2gtk-driver dbus dbus-x11 clang-format
+      python3 util-linux)
+bench=(fd-find jdupes fdupes rmlint duff hyperfine)
+
+case "${1:-all}" in
+  core) wanted=("${core[@]}") ;;
+  app) wanted=("${core[@]}" "${app[@]}") ;;
+  test) wanted=("${core[@]}" "${app[@]}" "${test[@]}") ;;
+  bench) wanted=("${core[@]}" "${test[@]}" "${bench[@]}") ;;
+  all) wanted=("${core[@]}" "${app[@]}" "${test[@]}" "${bench[@]}") ;;
+  *) echo "usage: $0 [core|app|test|bench|all]" >&2; exit 2 ;;
+esac
+
+missing=()
+# Node.js may come from another packaging that bundles npm; only ask Debian when the commands are absent.
+if [[ "${1:-all}" != core && "${1:-all}" != app ]]; then
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+fi
+for pkg in "${wanted[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Every test: the core and host tests in a plain build, again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer, then the page and window
+# tests where they exist.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+configure_and_build() {  # folder, extra cmake flags...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+echo "== format"
+make --no-print-directory format-check
+
+echo "== plain build"
+configure_and_build build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+configure_and_build build-asan -DSORVANE_SANITIZE=address,undefined -DSORVANE_APP=OFF -DCMAKE_BUILD_TYPE=Debug
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== ThreadSanitizer (concurrency tests)"
+configure_and_build build-tsan -DSORVANE_SANITIZE=thread -DSORVANE_APP=OFF -DCMAKE_BUILD_TYPE=Debug
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R 'Concurren'
+
+for suite in tests/page/run.sh tests/shell/run.sh; do
+  if [[ -x $suite ]]; then
+    echo "== $suite"
+    "$suite" build
+  fi
+done

@@ -1,0 +1,173 @@
+#include "locate.hpp"
+
+#include <array>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "args.hpp"
+#include "secure_zero.hpp"
+#include "sources/bin/bin_source.hpp"
+#include "sources/files/files_source.hpp"
+#include "sources/files/place_search.hpp"
+#include "sources/history/history_source.hpp"
+#include "sources/processes/processes_source.hpp"
+#include "tabs_source.hpp"
+#include "tokens.hpp"
+
+namespace sorvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millis_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+Json answer(const Hits& hits, double ms, const std::vector<std::string>& errors) {
+    Json out = Json::object();
+    out["hits"] = to_json(hits);
+    out["ms"] = ms;
+    out["errors"] = errors;
+    return out;
+}
+
+// One source on its own thread; what it found or why it failed stays here until joined.
+struct SourceRun {
+    const char* label;
+    std::function<SourceAnswer()> body;
+    std::optional<SourceAnswer> outcome;
+    std::thread thread;
+    std::string start_failure;
+
+    void start() {
+        try {
+            thread = std::thread([this] {
+                try {
+                    outcome = body();
+                } catch (...) {
+                    outcome.reset();  // no outcome means the source crashed
+                }
+            });
+        } catch (const std::exception& error) {
+            start_failure = std::string("could not start: ") + error.what();
+        }
+    }
+
+    void finish(Hits& hits, std::vector<std::string>& errors) {
+        if (!start_failure.empty()) {
+            errors.push_back(std::string(label) + ": " + start_failure);
+            return;
+        }
+        thread.join();
+        if (!outcome) {
+            errors.push_back(std::string(label) + ": source crashed");
+        } else if (!outcome->ok()) {
+            errors.push_back(std::string(label) + ": " + outcome->error());
+        } else {
+            for (auto& hit : outcome->value()) hits.push_back(std::move(hit));
+        }
+    }
+};
+
+Json scoped_search(const Scope& scope, const Tokens& tokens, std::size_t limit,
+                   Clock::time_point start) {
+    SourceAnswer found = place_search(scope, tokens, limit);
+    if (!found) return answer({}, millis_since(start), {"files: " + found.error()});
+    return answer(*found, millis_since(start), {});
+}
+
+bool searches_anything(const Tokens& tokens, const SourceIds& sources) {
+    return !tokens.empty() || (sources.size() == 1 && sources[0] == "trash");
+}
+
+Json search_every_source(const SourceIds& sources, const Tokens& tokens, std::size_t limit,
+                         Clock::time_point start) {
+    std::array<SourceRun, 5> runs{{
+        {"files", [&] { return files_source(sources, tokens, limit); }, {}, {}, {}},
+        {"history", [&] { return history_source(sources, tokens, limit); }, {}, {}, {}},
+        {"processes", [&] { return SourceAnswer(processes_source(sources, tokens)); }, {}, {}, {}},
+        {"tabs", [] { return SourceAnswer(tabs_source()); }, {}, {}, {}},
+        {"bin", [&] { return bin_source(sources, tokens); }, {}, {}, {}},
+    }};
+    for (auto& run : runs) run.start();
+    Hits hits;
+    std::vector<std::string> errors;
+    for (auto& run : runs) run.finish(hits, errors);
+    return answer(hits, millis_since(start), errors);
+}
+
+}  // namespace
+
+std::size_t effective_limit(std::optional<std::uint64_t> limit) {
+    if (!limit) return DEFAULT_LIMIT;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(*limit, MAX_LIMIT));
+}
+
+LocateRequest::~LocateRequest() {
+    secure_wipe(query);
+}
+
+Json locate(LocateRequest& request) {
+    const auto start = Clock::now();
+    Tokens tokens = make_tokens(request.query);
+    secure_wipe(request.query);
+    const std::size_t limit = effective_limit(request.limit);
+
+    Json out;
+    if (request.scope) {
+        out = scoped_search(*request.scope, tokens, limit, start);
+    } else if (!searches_anything(tokens, request.sources)) {
+        out = answer({}, 0.0, {});
+    } else {
+        out = search_every_source(request.sources, tokens, limit, start);
+    }
+    tokens.wipe();
+    return out;
+}
+
+namespace {
+
+Result<std::optional<Scope>> decode_scope(ArgReader& reader) {
+    Json* value = reader.optional("scope");
+    if (value == nullptr) return std::optional<Scope>();
+    if (!value->is_object())
+        return reader.invalid(
+            "scope", "invalid type: " + describe_json_type(*value) + ", expected struct Scope");
+    auto path = value->find("path");
+    if (path == value->end()) return reader.invalid("scope", "missing field `path`");
+    if (!path->is_string())
+        return reader.invalid("scope",
+                              "invalid type: " + describe_json_type(*path) + ", expected a string");
+    auto indexed = value->find("indexed");
+    if (indexed == value->end()) return reader.invalid("scope", "missing field `indexed`");
+    if (!indexed->is_boolean())
+        return reader.invalid(
+            "scope", "invalid type: " + describe_json_type(*indexed) + ", expected a boolean");
+    return std::optional<Scope>(Scope{path->get<std::string>(), indexed->get<bool>()});
+}
+
+}  // namespace
+
+Result<Job> prepare_locate(Json& args) {
+    ArgReader reader("locate", args);
+    auto query = reader.text("query");
+    if (!query) return Failure{query.error()};
+    auto request = std::make_shared<LocateRequest>();
+    request->query = std::move(*query);
+    secure_wipe(*query);
+    auto sources = reader.texts("sources");
+    if (!sources) return Failure{sources.error()};
+    auto limit = reader.optional_count("limit");
+    if (!limit) return Failure{limit.error()};
+    auto scope = decode_scope(reader);
+    if (!scope) return Failure{scope.error()};
+    request->sources = std::move(*sources);
+    request->limit = *limit;
+    request->scope = std::move(*scope);
+    return Job([request] { return Result<Json>(locate(*request)); });
+}
+
+}  // namespace sorvane

@@ -1,0 +1,68 @@
+#include "pending_commands.hpp"
+
+#include "args.hpp"
+#include "command_table.hpp"
+
+namespace sorvane {
+namespace {
+
+Result<Job> not_yet() {
+    return Job([]() -> Result<Json> { return fail(NOT_AVAILABLE_YET); });
+}
+
+// Decodes one required argument with `read`, then answers that the command is not there yet.
+template <class Read>
+Result<Job> decode_then_not_yet(const char* command, Json& args, Read read) {
+    ArgReader reader(command, args);
+    auto decoded = read(reader);
+    if (!decoded) return Failure{decoded.error()};
+    return not_yet();
+}
+
+}  // namespace
+
+Result<Job> prepare_status(Json&) {
+    return not_yet();
+}
+Result<Job> prepare_places(Json&) {
+    return not_yet();
+}
+Result<Job> prepare_pick_folder(Json&) {
+    return not_yet();
+}
+Result<Job> prepare_open_bin(Json&) {
+    return not_yet();
+}
+
+Result<Job> prepare_preview(Json& args) {
+    return decode_then_not_yet("preview", args, [](ArgReader& r) { return r.text("path"); });
+}
+
+Result<Job> prepare_reveal(Json& args) {
+    ArgReader reader("reveal", args);
+    auto path = reader.optional_text("path");
+    if (!path) return Failure{path.error()};
+    auto url = reader.optional_text("url");
+    if (!url) return Failure{url.error()};
+    return not_yet();
+}
+
+Result<Job> prepare_trash_restore(Json& args) {
+    return decode_then_not_yet("trash_restore", args, [](ArgReader& r) { return r.texts("ids"); });
+}
+
+Result<Job> prepare_cleanup_scan(Json& args) {
+    return decode_then_not_yet("cleanup_scan", args, [](ArgReader& r) { return r.text("path"); });
+}
+
+Result<Job> prepare_cleanup_trash(Json& args) {
+    return decode_then_not_yet("cleanup_trash", args, [](ArgReader& r) -> Result<Json*> {
+        auto items = r.required("items");
+        if (items && !(*items)->is_array())
+            return r.invalid(
+                "items", "invalid type: " + describe_json_type(**items) + ", expected a sequence");
+        return items;
+    });
+}
+
+}  // namespace sorvane

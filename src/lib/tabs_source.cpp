@@ -1,0 +1,9 @@
+#include "tabs_source.hpp"
+
+namespace sorvane {
+
+Hits tabs_source() {
+    return Hits{};
+}
+
+}  // namespace sorvane

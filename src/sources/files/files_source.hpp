@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+#include "lib/source_types.hpp"
+#include "lib/tokens.hpp"
+
+namespace sorvane {
+
+// Files and folders by name, from the system index or the home walk.
+SourceAnswer files_source(const SourceIds& sources, const Tokens& tokens, std::size_t limit);
+
+}  // namespace sorvane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "path_store.hpp"
+
+namespace sorvane {
+
+inline constexpr std::size_t WALK_BATCH = 4096;
+inline constexpr std::size_t WALK_CAP = 1'000'000;
+
+// One folder listed into memory by its walker thread while searches read what is there so far.
+// Shared by the registry, the walker and any search in progress; one lock guards every field.
+struct FolderWalk {
+    std::mutex lock;
+    PathStore paths;
+    bool complete = false;
+    bool stop = false;  // set by forget; the walker ends at its next addition
+};
+
+using WalkHandle = std::shared_ptr<FolderWalk>;
+
+}  // namespace sorvane

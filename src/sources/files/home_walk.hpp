@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+#include "lib/hit.hpp"
+#include "lib/tokens.hpp"
+
+namespace sorvane {
+
+// The files source when there is no system index: a search of the walk of HOME.
+Hits home_walk_search(const Tokens& tokens, std::size_t limit);
+
+}  // namespace sorvane

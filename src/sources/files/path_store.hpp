@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvane {
+
+// Paths laid end to end in fixed-size chunks, each followed by a line feed, with one 32-bit offset
+// per path: about the path bytes plus 5 bytes a path, and no heap string per path. Tokens never
+// hold a line feed, so a match found by scanning a chunk never spans two paths.
+class PathStore {
+  public:
+    static constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 20;
+
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        std::size_t capacity = 0;
+        std::size_t used = 0;
+        std::size_t first_path = 0;  // index of the first path stored in this chunk
+    };
+
+    void append(std::string_view path);
+    void clear();
+
+    std::size_t size() const { return offsets_.size(); }
+    bool empty() const { return offsets_.empty(); }
+    std::string_view at(std::size_t index) const;
+
+    const std::vector<Chunk>& chunks() const { return chunks_; }
+    // Index of the path whose bytes hold `offset` of `chunk` (offset not past the chunk's end).
+    std::size_t path_at(std::size_t chunk, std::size_t offset) const;
+    std::size_t path_start(std::size_t index) const { return offsets_[index]; }
+    // Paths in walk order that hold non-ASCII bytes, and those among them whose lower-casing can
+    // produce ASCII letters (U+0130, U+212A).
+    const std::vector<std::uint32_t>& non_ascii() const { return non_ascii_; }
+    const std::vector<std::uint32_t>& folds_to_ascii() const { return folds_to_ascii_; }
+
+    std::size_t bytes_reserved() const;
+
+  private:
+    std::size_t chunk_of(std::size_t index) const;
+
+    std::vector<Chunk> chunks_;
+    std::vector<std::uint32_t> offsets_;
+    std::vector<std::uint32_t> non_ascii_;
+    std::vector<std::uint32_t> folds_to_ascii_;
+};
+
+}  // namespace sorvane

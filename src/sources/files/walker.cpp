@@ -1,0 +1,155 @@
+#include "walker.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "lib/unicode.hpp"
+#include "platform/mounts.hpp"
+
+namespace sorvane {
+namespace {
+
+// Paths gathered since the last addition, laid end to end.
+struct Batch {
+    std::string bytes;
+    std::vector<std::uint32_t> lengths;
+
+    void add(std::string_view path) {
+        bytes.append(path);
+        lengths.push_back(static_cast<std::uint32_t>(path.size()));
+    }
+    std::size_t size() const { return lengths.size(); }
+    void move_into(PathStore& store) {
+        std::size_t at = 0;
+        for (auto length : lengths) {
+            store.append(std::string_view(bytes).substr(at, length));
+            at += length;
+        }
+        bytes.clear();
+        lengths.clear();
+    }
+};
+
+// Mount points strictly below the walked folder, compared through the folder's resolved path, so
+// the walk lists them but never crosses into another file system.
+class MountPoints {
+  public:
+    explicit MountPoints(const std::string& root) : root_length_(root.size()) {
+        char resolved[PATH_MAX];
+        if (realpath(root.c_str(), resolved) == nullptr) return;
+        resolved_root_ = resolved;
+        std::string prefix = resolved_root_ == "/" ? "/" : resolved_root_ + "/";
+        for (auto& mount : platform::read_mounts())
+            if (mount.mount_point.size() > prefix.size() && mount.mount_point.starts_with(prefix))
+                below_.insert(mount.mount_point);
+    }
+
+    bool contains(const std::string& path) const {
+        if (below_.empty()) return false;
+        std::string suffix = path.substr(root_length_);
+        if (!suffix.starts_with('/')) suffix.insert(0, "/");
+        return below_.contains(resolved_root_ == "/" ? suffix : resolved_root_ + suffix);
+    }
+
+  private:
+    std::size_t root_length_;
+    std::string resolved_root_;
+    std::unordered_set<std::string> below_;
+};
+
+unsigned char entry_type(int folder_fd, const dirent* entry) {
+    if (entry->d_type != DT_UNKNOWN) return entry->d_type;
+    struct stat info {};
+    if (fstatat(folder_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
+    if (S_ISDIR(info.st_mode)) return DT_DIR;
+    if (S_ISLNK(info.st_mode)) return DT_LNK;
+    return DT_REG;
+}
+
+std::string join(const std::string& folder, const char* name) {
+    std::string path;
+    path.reserve(folder.size() + 1 + std::strlen(name));
+    path = folder;
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    path.append(name);
+    return path;
+}
+
+// Lists one folder: pushes its subfolders on the stack and adds every kept entry to the batch.
+void list_folder(const std::string& folder, bool is_root, const MountPoints& mounts,
+                 std::vector<std::string>& stack, Batch& batch) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_root ? 0 : O_NOFOLLOW);
+    const int fd = open(folder.c_str(), flags);
+    if (fd < 0) return;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        close(fd);
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        if (skipped_by_walk(entry->d_name)) continue;
+        std::string path = join(folder, entry->d_name);
+        if (entry_type(fd, entry) == DT_DIR && !mounts.contains(path)) stack.push_back(path);
+        if (is_ascii(path)) {
+            batch.add(path);
+        } else {
+            batch.add(to_valid_utf8(path));
+        }
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+bool skipped_by_walk(const char* name) {
+    if (name[0] == '.') return true;  // dot-names, and the "." and ".." entries
+    static const char* const skipped[] = {"AppData", "System Volume Information", "node_modules",
+                                          "$RECYCLE.BIN"};
+    for (const char* skip : skipped)
+        if (std::strcmp(name, skip) == 0) return true;
+    return false;
+}
+
+void run_walker(const std::string& root, FolderWalk& walk) {
+    const MountPoints mounts(root);
+    std::vector<std::string> stack{root};
+    Batch batch;
+    bool is_root = true;
+    while (!stack.empty()) {
+        const std::string folder = std::move(stack.back());
+        stack.pop_back();
+        list_folder(folder, is_root, mounts, stack, batch);
+        is_root = false;
+        if (batch.size() < WALK_BATCH) continue;
+        std::lock_guard guard(walk.lock);
+        if (walk.stop) return;
+        batch.move_into(walk.paths);
+        if (walk.paths.size() > WALK_CAP - 1) break;
+    }
+    std::lock_guard guard(walk.lock);
+    if (walk.stop) return;
+    batch.move_into(walk.paths);
+    walk.complete = true;
+}
+
+void start_walker(const std::string& root, WalkHandle walk) {
+    try {
+        std::thread([root, walk] { run_walker(root, *walk); }).detach();
+    } catch (const std::system_error&) {
+        // No thread for the walk: end it as complete and empty rather than leave it listing
+        // forever.
+        std::lock_guard guard(walk->lock);
+        walk->complete = true;
+    }
+}
+
+}  // namespace sorvane

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "folder_walk.hpp"
+
+namespace sorvane {
+
+// Starts the detached thread that lists `root` into `walk`.
+void start_walker(const std::string& root, WalkHandle walk);
+
+// Lists `root` into `walk` depth first on the calling thread, adding paths in batches, until the
+// tree is listed, WALK_CAP is passed, or the walk is stopped.
+void run_walker(const std::string& root, FolderWalk& walk);
+
+// Names that are neither listed nor entered.
+bool skipped_by_walk(const char* name);
+
+}  // namespace sorvane

@@ -1,0 +1,87 @@
+// The core host: the app's command table driven over standard input and output, one JSON request
+// per line in, one answer per line out, for tests, benchmarks and scripts.
+
+#include <condition_variable>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "lib/bridge.hpp"
+#include "lib/json.hpp"
+#include "lib/secure_zero.hpp"
+
+namespace {
+
+using sorvane::Json;
+
+class AnswerWriter {
+  public:
+    void write(const Json& id, const sorvane::Result<Json>& answer) {
+        Json line = Json::object();
+        line["id"] = id;
+        if (answer.ok()) {
+            line["ok"] = answer.value();
+        } else {
+            line["err"] = answer.error();
+        }
+        std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+        std::lock_guard guard(lock_);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+
+    void started() {
+        std::lock_guard guard(lock_);
+        ++in_flight_;
+    }
+
+    void finished() {
+        std::lock_guard guard(lock_);
+        --in_flight_;
+        if (in_flight_ == 0) idle_.notify_all();
+    }
+
+    void wait_for_all() {
+        std::unique_lock guard(lock_);
+        idle_.wait(guard, [this] { return in_flight_ == 0; });
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable idle_;
+    std::size_t in_flight_ = 0;
+};
+
+void handle_line(std::string& line, AnswerWriter& writer) {
+    Json request = Json::parse(line, nullptr, /*allow_exceptions=*/false);
+    sorvane::secure_wipe(line);
+    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+        writer.write(nullptr,
+                     sorvane::fail("a request must be a JSON object with a string \"cmd\""));
+        return;
+    }
+    Json id = request.contains("id") ? request["id"] : Json(nullptr);
+    Json args = request.contains("args") ? std::move(request["args"]) : Json::object();
+    std::string name = request["cmd"].get<std::string>();
+    writer.started();
+    sorvane::dispatch(name, std::move(args), [&writer, id](sorvane::Result<Json> answer) {
+        writer.write(id, answer);
+        writer.finished();
+    });
+}
+
+}  // namespace
+
+int main() {
+    std::ios::sync_with_stdio(false);
+    AnswerWriter writer;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        handle_line(line, writer);
+    }
+    writer.wait_for_all();
+    return 0;
+}
