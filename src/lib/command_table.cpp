@@ -7,8 +7,11 @@
 #include "forget.hpp"
 #include "locate.hpp"
 #include "pending_commands.hpp"
+#include "pick_folder.hpp"
+#include "places.hpp"
 #include "platform/platform_texts.hpp"
 #include "sources/files/walk_registry.hpp"
+#include "status.hpp"
 
 namespace sorvane {
 namespace {

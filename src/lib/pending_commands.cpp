@@ -21,15 +21,6 @@ Result<Job> decode_then_not_yet(const char* command, Json& args, Read read) {
 
 }  // namespace
 
-Result<Job> prepare_status(Json&) {
-    return not_yet();
-}
-Result<Job> prepare_places(Json&) {
-    return not_yet();
-}
-Result<Job> prepare_pick_folder(Json&) {
-    return not_yet();
-}
 Result<Job> prepare_open_bin(Json&) {
     return not_yet();
 }

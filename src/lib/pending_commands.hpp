@@ -6,9 +6,6 @@ namespace sorvane {
 
 // Commands whose work has not landed yet: their arguments are decoded as the table declares, and
 // they answer "not available yet". Each moves to its own module when its feature lands.
-Result<Job> prepare_status(Json& args);
-Result<Job> prepare_places(Json& args);
-Result<Job> prepare_pick_folder(Json& args);
 Result<Job> prepare_preview(Json& args);
 Result<Job> prepare_reveal(Json& args);
 Result<Job> prepare_trash_restore(Json& args);

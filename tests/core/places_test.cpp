@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "lib/place.hpp"
+#include "lib/places.hpp"
+#include "lib/volume_info.hpp"
+#include "support/fixture.hpp"
+
+namespace sorvane {
+namespace {
+
+using platform::MountEntry;
+using platform::Volume;
+using testing::TempDir;
+
+std::vector<std::string> labels(const std::vector<Place>& places) {
+    std::vector<std::string> out;
+    for (const auto& place : places) out.push_back(place.label + "|" + place.kind);
+    return out;
+}
+
+TEST(VolumeMatch, LongestMountPointPrefixWinsComponentByComponent) {
+    std::vector<Volume> volumes{{"/", 1, 1, "ext4"},
+                                {"/data", 2, 2, "xfs"},
+                                {"/data/inner", 3, 3, "btrfs"},
+                                {"/data", 4, 4, "ext4"}};  // remounted later: equal length wins
+    struct Case {
+        const char* path;
+        const char* mount;
+        std::uint64_t total;
+    };
+    for (const auto& c : std::vector<Case>{{"/home/me", "/", 1},
+                                           {"/data", "/data", 4},
+                                           {"/data/x/y", "/data", 4},
+                                           {"/datax/y", "/", 1},
+                                           {"/data/inner/z", "/data/inner", 3},
+                                           {"/data/inner/", "/data/inner", 3},
+                                           {"/data/innerx", "/data", 4}}) {
+        const Volume* found = volume_of(c.path, volumes);
+        ASSERT_NE(found, nullptr) << c.path;
+        EXPECT_EQ(found->mount_point, c.mount) << c.path;
+        EXPECT_EQ(found->total, c.total) << c.path;
+    }
+    EXPECT_EQ(volume_of("relative", volumes), nullptr);
+}
+
+TEST(VolumeInfo, FillsFiguresAndLeavesOutWhatIsMissing) {
+    std::vector<Place> places{picked_folder_place("/data/a"), picked_folder_place("/empty/x"),
+                              picked_folder_place("/other")};
+    fill_volume_info(places, [] {
+        return std::vector<Volume>{{"/data", 100, 40, "ext4"}, {"/empty", 0, 0, "vfat"}};
+    });
+    EXPECT_EQ(place_json(places[0]).dump(),
+              R"({"label":"a","kind":"folder","path":"/data/a","indexed":false,)"
+              R"("total":100,"free":40,"fs":"ext4"})");
+    EXPECT_EQ(place_json(places[1]).dump(),
+              R"({"label":"x","kind":"folder","path":"/empty/x","indexed":false,"fs":"vfat"})");
+    EXPECT_EQ(place_json(places[2]).dump(),
+              R"({"label":"other","kind":"folder","path":"/other","indexed":false})");
+}
+
+TEST(VolumeInfo, SlowVolumeListIsAbandonedAtTheDeadline) {
+    std::vector<Place> places{picked_folder_place("/data/a")};
+    auto started = std::chrono::steady_clock::now();
+    fill_volume_info(places, [] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        return std::vector<Volume>{{"/", 100, 40, "ext4"}};
+    });
+    auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(places[0].total || places[0].free || places[0].fs);
+    EXPECT_GE(waited, std::chrono::milliseconds(390));
+    EXPECT_LT(waited, std::chrono::milliseconds(2500));
+}
+
+TEST(PickedFolder, LabelIsTheLastComponentOrTheWholeRoot) {
+    EXPECT_EQ(picked_folder_place("/home/me/Photos").label, "Photos");
+    EXPECT_EQ(picked_folder_place("/home/me/Photos/").label, "Photos");
+    EXPECT_EQ(picked_folder_place("/").label, "/");
+}
+
+class PlacesHome : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* old = std::getenv("HOME");
+        if (old != nullptr) saved_ = old;
+    }
+    void TearDown() override { setenv("HOME", saved_.c_str(), 1); }
+    std::string saved_;
+};
+
+TEST_F(PlacesHome, CloudFoldersInTableOrderOnlyWhenTheyAreFolders) {
+    TempDir home;
+    home.file("Dropbox", "a file, not a folder");
+    home.folder("pCloudDrive");
+    home.folder("Google Drive");
+    home.link("MEGA", home / "Google Drive");  // links are followed
+    home.link("OneDrive", home / "missing");
+    setenv("HOME", home.path().c_str(), 1);
+    auto places = list_places({});
+    EXPECT_EQ(labels(places),
+              (std::vector<std::string>{"Your home folder|home", "Google Drive|cloud",
+                                        "pCloud|cloud", "MEGA|cloud"}));
+    EXPECT_EQ(places[2].path, home / "pCloudDrive");
+    for (const auto& place : places) EXPECT_TRUE(place.indexed);
+}
+
+TEST_F(PlacesHome, WithoutHomeOnlyDrivesAreListed) {
+    unsetenv("HOME");
+    auto places = list_places({{"/", "ext4", "/dev/sda1"}});
+    EXPECT_EQ(labels(places), (std::vector<std::string>{"Drive /|drive"}));
+    EXPECT_TRUE(places[0].indexed);
+}
+
+TEST(DrivePlaces, LocalVolumesRootFirstWithoutBootSnapRuntimeOrVirtualMounts) {
+    TempDir mounts;
+    std::string data = mounts.folder("data");
+    std::string snapshot = mounts.folder("loop");
+    std::string share = mounts.folder("share");
+    std::vector<MountEntry> entries{
+        {"/proc", "proc", "proc"},
+        {data, "ext4", "/dev/sdb1"},
+        {"/", "btrfs", "/dev/nvme0n1p2"},
+        {snapshot, "squashfs", "/dev/loop3"},
+        {share, "nfs4", "server:/export"},
+        {"/run", "ext4", "/dev/sdc1"},
+        {"/run/user", "ext4", "/dev/sdc2"},
+        {mounts / "gone", "ext4", "/dev/sdd1"},  // its root cannot be read
+        {data, "ext4", "/dev/sdb1"},             // mounted twice: listed once
+        {"/tmp", "tmpfs", "tmpfs"},
+        {"/home", "zfs", "rpool/home"},
+    };
+    auto drives = drive_places(entries);
+    EXPECT_EQ(labels(drives), (std::vector<std::string>{"Drive /|drive", "Drive " + data + "|drive",
+                                                        "Drive /home|drive"}));
+    EXPECT_TRUE(drives[0].indexed);
+    EXPECT_FALSE(drives[1].indexed);
+}
+
+}  // namespace
+}  // namespace sorvane

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/fixture.hpp"
+#include "support/host_process.hpp"
+
+namespace sorvane {
+namespace {
+
+using testing::HostProcess;
+using testing::TempDir;
+
+std::string files_note(const Json& status) {
+    return status["ok"]["sources"][0]["note"].get<std::string>();
+}
+
+TEST(HostPlaces, HomeAndCloudFirstThenTheRootDriveWithFigures) {
+    TempDir home;
+    home.file("Dropbox");
+    home.folder("pCloudDrive");
+    HostProcess host({"HOME=" + home.path()});
+    Json places = host.call("places")["ok"];
+    ASSERT_GE(places.size(), 3u);
+    EXPECT_EQ(places[0]["label"], "Your home folder");
+    EXPECT_EQ(places[0]["path"], home.path());
+    EXPECT_EQ(
+        places[1].dump().substr(0, 60),
+        (R"({"label":"pCloud","kind":"cloud","path":")" + home / "pCloudDrive").substr(0, 60));
+    Json root = places[2];
+    EXPECT_EQ(root["label"], "Drive /");
+    EXPECT_EQ(root["indexed"], true);
+    // The root of a running system is a real volume, so its figures arrive well within 400 ms.
+    EXPECT_GT(root["total"].get<std::uint64_t>(), 0u);
+    EXPECT_TRUE(root["fs"].is_string());
+    for (const auto& place : places) EXPECT_NE(place["label"], "Dropbox");
+}
+
+TEST(HostPickFolder, AnswersThatNoWindowIsOpen) {
+    HostProcess host;
+    EXPECT_EQ(host.call("pick_folder")["err"],
+              "No window is open, so there is no folder picker to show.");
+}
+
+TEST(HostStatus, RecordShapeAndFixedEntries) {
+    TempDir home;
+    HostProcess host({"HOME=" + home.path()});
+    Json status = host.call("status")["ok"];
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : status.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "platform", "sources", "network_libraries",
+                                              "hotkey", "bin", "can_restore"}));
+    EXPECT_EQ(status["version"], "0.3.0");
+    EXPECT_EQ(status["platform"], "linux");
+    EXPECT_EQ(status["bin"], "Trash");
+    EXPECT_EQ(status["network_libraries"], false);
+    EXPECT_TRUE(status["hotkey"].is_null());  // the host registers no shortcut
+    ASSERT_EQ(status["sources"].size(), 4u);
+    EXPECT_EQ(status["sources"][1].dump(),
+              R"({"id":"tabs","label":"Open tabs","available":false,)"
+              R"("mode":"not yet available on Linux","degraded":false,)"
+              R"("note":"Press “Set up open tabs”, then add the extension. Tabs in private )"
+              R"(windows are never shared."})");
+    EXPECT_EQ(status["sources"][3]["id"], "proc");
+    EXPECT_EQ(status["sources"][3]["age_ms"], 0);
+    EXPECT_EQ(host.call("setup_tabs")["err"], "Open tabs are not yet available on Linux.");
+    EXPECT_EQ(host.call("setup_tabs")["err"], "Open tabs are not yet available on Linux.");
+}
+
+TEST(HostStatus, HomeWalkReportsItsProgressUntilComplete) {
+    TempDir home;
+    for (int i = 0; i < 200; ++i)
+        home.file("d" + std::to_string(i % 10) + "/f" + std::to_string(i));
+    HostProcess host({"HOME=" + home.path(), "PATH=/nonexistent", "LOCATE_PATH="});
+    Json first = host.call("status")["ok"]["sources"][0];
+    if (first["mode"] != "walking your home folder, in memory")
+        GTEST_SKIP() << "a system index serves files here: " << first["mode"];
+    EXPECT_EQ(first["degraded"], true);
+    std::string note;
+    for (int tries = 0; tries < 200; ++tries) {
+        note = files_note(host.call("status"));
+        if (note.find(", complete)") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(note.find("(210 so far, complete)"), std::string::npos) << note;
+}
+
+TEST(HostStatus, WithoutHomeTheWalkCountsAsComplete) {
+    HostProcess host({"HOME=", "PATH=/nonexistent", "LOCATE_PATH="});
+    std::string note = files_note(host.call("status"));
+    if (note.find("No system index found") == std::string::npos) GTEST_SKIP() << note;
+    EXPECT_NE(note.find("(0 so far, complete)"), std::string::npos) << note;
+}
+
+}  // namespace
+}  // namespace sorvane
