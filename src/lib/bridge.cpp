@@ -35,8 +35,14 @@ const CommandRow* find_command(std::string_view name) {
     return nullptr;
 }
 
-void start_task(Thread thread, Job job, Responder respond) {
+}  // namespace
+
+void run_on_thread(Thread thread, Job job, Responder respond) {
     auto task = next_task_id.fetch_add(1);
+    if (thread == Thread::Inline) {
+        respond(run_guarded(job, task));
+        return;
+    }
     auto body = [job = std::move(job), respond = std::move(respond), task] {
         respond(run_guarded(job, task));
     };
@@ -48,8 +54,6 @@ void start_task(Thread thread, Job job, Responder respond) {
             [body = std::move(body)]() mutable { blocking_pool().submit(std::move(body)); });
     }
 }
-
-}  // namespace
 
 bool dispatch(std::string_view name, Json args, Responder respond) {
     const CommandRow* row = find_command(name);
@@ -68,11 +72,7 @@ bool dispatch(std::string_view name, Json args, Responder respond) {
         respond(Failure{job.error()});
         return true;
     }
-    if (row->thread == Thread::Inline) {
-        respond(run_guarded(*job, next_task_id.fetch_add(1)));
-    } else {
-        start_task(row->thread, std::move(*job), std::move(respond));
-    }
+    run_on_thread(row->thread, std::move(*job), std::move(respond));
     return true;
 }
 

@@ -33,4 +33,8 @@ using Responder = std::function<void(Result<Json>)>;
 // the command name was known.
 bool dispatch(std::string_view name, Json args, Responder respond);
 
+// Runs a decoded command on its thread and answers through `respond`. A job that throws fails the
+// call with one line naming its background task: task 12 panicked with message "...".
+void run_on_thread(Thread thread, Job job, Responder respond);
+
 }  // namespace sorvane

@@ -1,14 +1,11 @@
 #include "locate.hpp"
 
-#include <array>
 #include <chrono>
-#include <exception>
-#include <functional>
 #include <memory>
-#include <thread>
 
 #include "args.hpp"
 #include "secure_zero.hpp"
+#include "source_fanout.hpp"
 #include "sources/bin/bin_source.hpp"
 #include "sources/files/files_source.hpp"
 #include "sources/files/place_search.hpp"
@@ -34,44 +31,6 @@ Json answer(const Hits& hits, double ms, const std::vector<std::string>& errors)
     return out;
 }
 
-// One source on its own thread; what it found or why it failed stays here until joined.
-struct SourceRun {
-    const char* label;
-    std::function<SourceAnswer()> body;
-    std::optional<SourceAnswer> outcome;
-    std::thread thread;
-    std::string start_failure;
-
-    void start() {
-        try {
-            thread = std::thread([this] {
-                try {
-                    outcome = body();
-                } catch (...) {
-                    outcome.reset();  // no outcome means the source crashed
-                }
-            });
-        } catch (const std::exception& error) {
-            start_failure = std::string("could not start: ") + error.what();
-        }
-    }
-
-    void finish(Hits& hits, std::vector<std::string>& errors) {
-        if (!start_failure.empty()) {
-            errors.push_back(std::string(label) + ": " + start_failure);
-            return;
-        }
-        thread.join();
-        if (!outcome) {
-            errors.push_back(std::string(label) + ": source crashed");
-        } else if (!outcome->ok()) {
-            errors.push_back(std::string(label) + ": " + outcome->error());
-        } else {
-            for (auto& hit : outcome->value()) hits.push_back(std::move(hit));
-        }
-    }
-};
-
 Json scoped_search(const Scope& scope, const Tokens& tokens, std::size_t limit,
                    Clock::time_point start) {
     SourceAnswer found = place_search(scope, tokens, limit);
@@ -85,18 +44,14 @@ bool searches_anything(const Tokens& tokens, const SourceIds& sources) {
 
 Json search_every_source(const SourceIds& sources, const Tokens& tokens, std::size_t limit,
                          Clock::time_point start) {
-    std::array<SourceRun, 5> runs{{
-        {"files", [&] { return files_source(sources, tokens, limit); }, {}, {}, {}},
-        {"history", [&] { return history_source(sources, tokens, limit); }, {}, {}, {}},
-        {"processes", [&] { return SourceAnswer(processes_source(sources, tokens)); }, {}, {}, {}},
-        {"tabs", [] { return SourceAnswer(tabs_source()); }, {}, {}, {}},
-        {"bin", [&] { return bin_source(sources, tokens); }, {}, {}, {}},
-    }};
-    for (auto& run : runs) run.start();
-    Hits hits;
-    std::vector<std::string> errors;
-    for (auto& run : runs) run.finish(hits, errors);
-    return answer(hits, millis_since(start), errors);
+    Gathered gathered = fan_out({
+        {"files", [&] { return files_source(sources, tokens, limit); }},
+        {"history", [&] { return history_source(sources, tokens, limit); }},
+        {"processes", [&] { return SourceAnswer(processes_source(sources, tokens)); }},
+        {"tabs", [] { return SourceAnswer(tabs_source()); }},
+        {"bin", [&] { return bin_source(sources, tokens); }},
+    });
+    return answer(gathered.hits, millis_since(start), gathered.errors);
 }
 
 }  // namespace

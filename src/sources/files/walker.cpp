@@ -119,7 +119,7 @@ bool skipped_by_walk(const char* name) {
     return false;
 }
 
-void run_walker(const std::string& root, FolderWalk& walk) {
+void run_walker(const std::string& root, FolderWalk& walk, WalkLimits limits) {
     const MountPoints mounts(root);
     std::vector<std::string> stack{root};
     Batch batch;
@@ -129,11 +129,11 @@ void run_walker(const std::string& root, FolderWalk& walk) {
         stack.pop_back();
         list_folder(folder, is_root, mounts, stack, batch);
         is_root = false;
-        if (batch.size() < WALK_BATCH) continue;
+        if (batch.size() < limits.batch) continue;
         std::lock_guard guard(walk.lock);
         if (walk.stop) return;
         batch.move_into(walk.paths);
-        if (walk.paths.size() > WALK_CAP - 1) break;
+        if (walk.paths.size() >= limits.cap) break;
     }
     std::lock_guard guard(walk.lock);
     if (walk.stop) return;

@@ -9,9 +9,14 @@ namespace sorvane {
 // Starts the detached thread that lists `root` into `walk`.
 void start_walker(const std::string& root, WalkHandle walk);
 
+struct WalkLimits {
+    std::size_t batch = WALK_BATCH;
+    std::size_t cap = WALK_CAP;
+};
+
 // Lists `root` into `walk` depth first on the calling thread, adding paths in batches, until the
-// tree is listed, WALK_CAP is passed, or the walk is stopped.
-void run_walker(const std::string& root, FolderWalk& walk);
+// tree is listed, the cap is passed, or the walk is stopped.
+void run_walker(const std::string& root, FolderWalk& walk, WalkLimits limits = {});
 
 // Names that are neither listed nor entered.
 bool skipped_by_walk(const char* name);

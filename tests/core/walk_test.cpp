@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "sources/files/walk_registry.hpp"
+#include "sources/files/walker.hpp"
+#include "support/fixture.hpp"
+
+namespace sorvane {
+namespace {
+
+using testing::TempDir;
+
+std::set<std::string> walk_all(const std::string& root, WalkLimits limits = {}) {
+    FolderWalk walk;
+    run_walker(root, walk, limits);
+    EXPECT_TRUE(walk.complete);
+    std::set<std::string> paths;
+    for (std::size_t i = 0; i < walk.paths.size(); ++i) paths.insert(std::string(walk.paths.at(i)));
+    return paths;
+}
+
+TEST(Walker, ListsEverythingButSkippedNamesAndNeverEntersLinks) {
+    TempDir dir;
+    dir.file("docs/report.txt");
+    dir.file(".git/config");
+    dir.file("node_modules/pkg/index.js");
+    dir.file(".env");
+    dir.file("AppData/Local/cache.bin");
+    dir.file("appdata/kept.txt");
+    dir.file("System Volume Information/x");
+    dir.file("$RECYCLE.BIN/y");
+    dir.file("a/.hidden/inside.txt");
+    dir.link("loop", dir.path());         // a link to its own parent does not loop
+    dir.link("docs-link", dir / "docs");  // listed, not entered
+    dir.file("docs/\xff\xfename.txt");    // not valid UTF-8
+
+    const std::set<std::string> expected = {
+        dir / "docs",      dir / "docs/report.txt",
+        dir / "appdata",   dir / "appdata/kept.txt",
+        dir / "a",         dir / "loop",
+        dir / "docs-link", dir / "docs/\xEF\xBF\xBD\xEF\xBF\xBDname.txt",
+    };
+    EXPECT_EQ(walk_all(dir.path()), expected);
+    // A trailing separator on the root does not double the separator in paths.
+    EXPECT_EQ(walk_all(dir.path() + "/"), expected);
+}
+
+TEST(Walker, AddsWholeFoldersInBatchesAndStopsPastTheCap) {
+    TempDir dir;
+    for (int i = 0; i < 10; ++i) dir.file("f" + std::to_string(i) + "/a/b.txt");
+    // The root's ten entries form the first addition, which passes the cap of six: the walk
+    // ends complete there, with the folder's entries whole.
+    EXPECT_EQ(walk_all(dir.path(), {4, 6}).size(), 10u);
+    EXPECT_EQ(walk_all(dir.path(), {4, 1'000}).size(), 30u);
+}
+
+TEST(Walker, StoppedWalkEndsAtItsNextAdditionWithoutCompleting) {
+    TempDir dir;
+    for (int i = 0; i < 8; ++i) dir.file("f" + std::to_string(i));
+    FolderWalk walk;
+    walk.stop = true;
+    run_walker(dir.path(), walk, {4, 1'000});
+    EXPECT_FALSE(walk.complete);
+    EXPECT_EQ(walk.paths.size(), 0u);
+}
+
+TEST(Walker, MissingRootCompletesEmpty) {
+    TempDir dir;
+    EXPECT_TRUE(walk_all(dir / "gone").empty());
+    EXPECT_TRUE(walk_all(dir.file("plain.txt")).empty());
+}
+
+TEST(Walker, MountPointsAreListedButNotEntered) {
+    TempDir dir;
+    dir.folder("mnt");
+    if (mount("sorvane-test", (dir / "mnt").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << strerror(errno);
+    testing::write_file(dir / "mnt/inside.txt", "x");
+    dir.file("kept/inside.txt");
+    auto paths = walk_all(dir.path());
+    umount((dir / "mnt").c_str());
+    EXPECT_TRUE(paths.contains(dir / "mnt"));
+    EXPECT_FALSE(paths.contains(dir / "mnt/inside.txt"));
+    EXPECT_TRUE(paths.contains(dir / "kept/inside.txt"));
+}
+
+// Lists `root` as an unprivileged user in a child process, since root reads every folder.
+std::set<std::string> walk_as_nobody(const std::string& root) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        FolderWalk walk;
+        run_walker(root, walk);
+        for (std::size_t i = 0; i < walk.paths.size(); ++i) {
+            std::string line = std::string(walk.paths.at(i)) + "\n";
+            if (write(out[1], line.data(), line.size()) < 0) _exit(4);
+        }
+        _exit(walk.complete ? 0 : 5);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    std::set<std::string> paths;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        paths.insert(text.substr(start, end - start));
+    return paths;
+}
+
+TEST(Walker, FoldersThatCannotBeListedAreSkippedSilently) {
+    TempDir dir;
+    dir.file("open/a.txt");
+    dir.file("closed/secret.txt");
+    chmod(dir.path().c_str(), 0755);
+    chmod((dir / "open").c_str(), 0755);
+    chmod((dir / "open/a.txt").c_str(), 0644);
+    chmod((dir / "closed").c_str(), 0700);
+    std::set<std::string> paths;
+    if (geteuid() == 0) {
+        paths = walk_as_nobody(dir.path());
+    } else {
+        chmod((dir / "closed").c_str(), 0000);
+        paths = walk_all(dir.path());
+    }
+    EXPECT_EQ(paths, (std::set<std::string>{dir / "open", dir / "open/a.txt", dir / "closed"}));
+}
+
+TEST(WalkRegistry, KeysCompareAsPaths) {
+    EXPECT_EQ(walk_key("/home/me/"), walk_key("/home/me"));
+    EXPECT_EQ(walk_key("/home//me"), walk_key("/home/me"));
+    EXPECT_EQ(walk_key("/"), walk_key("//"));
+    EXPECT_NE(walk_key("/home/Me"), walk_key("/home/me"));
+    EXPECT_NE(walk_key("home/me"), walk_key("/home/me"));
+    EXPECT_NE(walk_key("/home/me/a"), walk_key("/home/me"));
+}
+
+TEST(WalkRegistry, ProgressForgetAndANewWalk) {
+    TempDir dir;
+    dir.file("one.txt");
+    EXPECT_EQ(walk_progress(dir.path()), std::make_pair(std::size_t{0}, false));
+    WalkHandle first = walk_for(dir.path());
+    EXPECT_EQ(walk_for(dir.path() + "//"), first);
+    for (int i = 0; i < 2000 && !walk_progress(dir.path()).second; ++i) usleep(1000);
+    EXPECT_EQ(walk_progress(dir.path() + "/"), std::make_pair(std::size_t{1}, true));
+
+    forget_walks();
+    EXPECT_EQ(walk_progress(dir.path()), std::make_pair(std::size_t{0}, false));
+    {
+        std::lock_guard guard(first->lock);
+        EXPECT_TRUE(first->stop);
+        EXPECT_EQ(first->paths.size(), 0u);
+    }
+    EXPECT_NE(walk_for(dir.path()), first);
+}
+
+}  // namespace
+}  // namespace sorvane
