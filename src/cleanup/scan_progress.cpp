@@ -1,5 +1,7 @@
 #include "scan_progress.hpp"
 
+#include "latest_scan.hpp"
+
 namespace sorvane {
 
 ScanProgress& scan_progress() {
@@ -19,6 +21,7 @@ Json progress_snapshot() {
 
 void stop_scan() {
     scan_progress().stop.store(true, std::memory_order_relaxed);
+    latest_scan().clear();
 }
 
 }  // namespace sorvane

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "args.hpp"
-#include "cleanup/scan_progress.hpp"
+#include "cleanup/cleanup_scan.hpp"
 #include "forget.hpp"
 #include "locate.hpp"
 #include "pending_commands.hpp"
@@ -34,17 +34,6 @@ Result<Job> prepare_forget(Json&) {
 
 Result<Job> prepare_setup_tabs(Json&) {
     return Job([]() -> Result<Json> { return fail(platform_texts::tabs_unavailable); });
-}
-
-Result<Job> prepare_cleanup_progress(Json&) {
-    return Job([]() -> Result<Json> { return progress_snapshot(); });
-}
-
-Result<Job> prepare_cleanup_stop(Json&) {
-    return Job([]() -> Result<Json> {
-        stop_scan();
-        return Json(nullptr);
-    });
 }
 
 constexpr std::array<CommandRow, 15> TABLE{{

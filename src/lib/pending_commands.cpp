@@ -42,10 +42,6 @@ Result<Job> prepare_trash_restore(Json& args) {
     return decode_then_not_yet("trash_restore", args, [](ArgReader& r) { return r.texts("ids"); });
 }
 
-Result<Job> prepare_cleanup_scan(Json& args) {
-    return decode_then_not_yet("cleanup_scan", args, [](ArgReader& r) { return r.text("path"); });
-}
-
 Result<Job> prepare_cleanup_trash(Json& args) {
     return decode_then_not_yet("cleanup_trash", args, [](ArgReader& r) -> Result<Json*> {
         auto items = r.required("items");

@@ -10,7 +10,6 @@ Result<Job> prepare_preview(Json& args);
 Result<Job> prepare_reveal(Json& args);
 Result<Job> prepare_trash_restore(Json& args);
 Result<Job> prepare_open_bin(Json& args);
-Result<Job> prepare_cleanup_scan(Json& args);
 Result<Job> prepare_cleanup_trash(Json& args);
 
 }  // namespace sorvane
