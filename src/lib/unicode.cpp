@@ -91,6 +91,15 @@ std::vector<std::string_view> split_white_space(std::string_view text) {
     return words;
 }
 
+std::string_view trim_white_space(std::string_view text) {
+    const auto words = split_white_space(text);
+    if (words.empty()) return {};
+    const char* first = words.front().data();
+    const char* end = words.back().data() + words.back().size();
+    return text.substr(static_cast<std::size_t>(first - text.data()),
+                       static_cast<std::size_t>(end - first));
+}
+
 std::string to_valid_utf8(std::string_view bytes) {
     if (is_ascii(bytes)) return std::string(bytes);
     std::string out;

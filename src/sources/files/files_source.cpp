@@ -2,16 +2,36 @@
 
 #include "home_walk.hpp"
 #include "index_kind.hpp"
+#include "locate_program.hpp"
+#include "rank.hpp"
+#include "search_session.hpp"
+#include "spotlight.hpp"
 
 namespace sorvane {
+namespace {
+
+SourceAnswer ranked(const Result<std::vector<std::string>>& candidates, const Tokens& tokens,
+                    std::size_t limit) {
+    if (!candidates) return fail(candidates.error());
+    return rank_file_paths(*candidates, tokens, limit);
+}
+
+}  // namespace
 
 SourceAnswer files_source(const SourceIds& sources, const Tokens& tokens, std::size_t limit) {
     if (!wants(sources, "files")) return Hits{};
-    switch (index_kind().type) {
+    const IndexKind kind = index_kind();
+    switch (kind.type) {
+        case IndexKind::Type::WindowsSearch:
+            return ranked(windows_search(search_session(), tokens, limit), tokens, limit);
+        case IndexKind::Type::Spotlight:
+            return ranked(spotlight_search(tokens), tokens, limit);
+        case IndexKind::Type::LocateProgram:
+            return ranked(locate_program_search(kind, tokens, limit), tokens, limit);
         case IndexKind::Type::HomeWalk:
-        default:
-            return home_walk_search(tokens, limit);
+            break;
     }
+    return home_walk_search(tokens, limit);
 }
 
 }  // namespace sorvane

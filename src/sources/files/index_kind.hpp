@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace sorvane {
@@ -14,7 +15,19 @@ struct IndexKind {
     bool takes_all = false;
 };
 
-// Decided once per process, on the first call.
+// Decided once per process, on the first call; callers on other threads wait for that decision.
 IndexKind index_kind();
+
+// What the choice of a locate program depends on.
+struct LocateSetup {
+    std::string search_path;                 // PATH
+    std::optional<std::string> locate_path;  // LOCATE_PATH, when set
+    std::string plocate_database = "/var/lib/plocate/plocate.db";
+    std::string mlocate_database = "/var/lib/mlocate/mlocate.db";
+};
+
+// LocateProgram for the first of plocate, mlocate and locate found on the search path whose
+// database can be read; HomeWalk when there is none.
+IndexKind choose_index_kind(const LocateSetup& setup);
 
 }  // namespace sorvane

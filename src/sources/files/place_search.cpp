@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include "index_kind.hpp"
+#include "locate_program.hpp"
 #include "rank.hpp"
+#include "spotlight.hpp"
 #include "walk_search.hpp"
 
 namespace sorvane {
@@ -14,12 +16,27 @@ bool is_existing_folder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Candidates from the system index when it covers the place and can be asked about one folder;
+// otherwise from the place's walk.
+Result<std::vector<std::string>> place_candidates(const Scope& scope, const Tokens& tokens,
+                                                  std::size_t limit) {
+    if (scope.indexed) {
+        const IndexKind kind = index_kind();
+        if (kind.type == IndexKind::Type::LocateProgram)
+            return locate_program_place_search(kind, tokens, limit, scope.path);
+        if (kind.type == IndexKind::Type::Spotlight) return spotlight_search(tokens, &scope.path);
+    }
+    return search_walk(scope.path, tokens, 4 * limit);
+}
+
 }  // namespace
 
 SourceAnswer place_search(const Scope& scope, const Tokens& tokens, std::size_t limit) {
     if (tokens.empty()) return Hits{};
     if (!is_existing_folder(scope.path)) return fail(PLACE_GONE);
-    return rank_file_paths(search_walk(scope.path, tokens, 4 * limit), tokens, limit);
+    auto candidates = place_candidates(scope, tokens, limit);
+    if (!candidates) return fail(candidates.error());
+    return rank_file_paths(*candidates, tokens, limit);
 }
 
 }  // namespace sorvane

@@ -1,0 +1,37 @@
+#include "line_reader.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace sorvane::platform {
+
+bool LineReader::fill() {
+    for (;;) {
+        const ssize_t count = read(fd_, buffer_.data(), buffer_.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) failed_ = true;
+        start_ = 0;
+        end_ = count > 0 ? static_cast<std::size_t>(count) : 0;
+        return count > 0;
+    }
+}
+
+LineReader::Outcome LineReader::read_line(std::string& line) {
+    line.clear();
+    for (;;) {
+        if (start_ == end_ && !fill()) {
+            if (failed_) return Outcome::Failed;
+            return line.empty() ? Outcome::End : Outcome::Line;
+        }
+        const char* from = buffer_.data() + start_;
+        const auto* feed = static_cast<const char*>(std::memchr(from, '\n', end_ - start_));
+        const std::size_t take = feed ? static_cast<std::size_t>(feed - from) + 1 : end_ - start_;
+        line.append(from, take);
+        start_ += take;
+        if (feed) return Outcome::Line;
+    }
+}
+
+}  // namespace sorvane::platform

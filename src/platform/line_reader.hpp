@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace sorvane::platform {
+
+// Reads lines from a descriptor through a buffer of 8192 bytes.
+class LineReader {
+  public:
+    enum class Outcome { Line, End, Failed };
+
+    explicit LineReader(int fd) : fd_(fd) {}
+
+    // The next line, its line feed included; a last line without one is given as it is. End when
+    // nothing is left to read, Failed when a read fails.
+    Outcome read_line(std::string& line);
+
+  private:
+    bool fill();
+
+    int fd_;
+    std::array<char, 8192> buffer_{};
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace sorvane::platform
