@@ -33,6 +33,19 @@ bool is_ascii(std::string_view text) {
     return true;
 }
 
+bool is_valid_utf8(std::string_view text) {
+    if (is_ascii(text)) return true;
+    const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(data, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
 bool lower_utf8_into(std::string_view text, std::string& out) {
     if (is_ascii(text)) {
         out.assign(text);

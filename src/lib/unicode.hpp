@@ -24,6 +24,9 @@ bool is_ascii(std::string_view text);
 // The text without the White_Space characters at either end.
 std::string_view trim_white_space(std::string_view text);
 
+// True when the bytes are well-formed UTF-8 throughout.
+bool is_valid_utf8(std::string_view text);
+
 // Byte-wise lower-casing of A-Z only.
 inline char ascii_lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
