@@ -27,7 +27,7 @@ std::string database_uri(std::string_view path) {
     return uri;
 }
 
-std::string like_pattern(std::string_view token) {
+std::string history_like_pattern(std::string_view token) {
     std::string pattern = "%";
     pattern.reserve(token.size() + 8);
     for (char c : token) {

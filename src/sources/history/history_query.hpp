@@ -13,7 +13,7 @@ namespace sorvane {
 std::string database_uri(std::string_view path);
 
 // "%token%" for LIKE ... ESCAPE '\', with "%", "_" and "\" in the token matched literally.
-std::string like_pattern(std::string_view token);
+std::string history_like_pattern(std::string_view token);
 
 // The one statement a profile is searched with: the tokens appear only as numbered parameters
 // ?1 to ?token_count, each matched against the title and the address.

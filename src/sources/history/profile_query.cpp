@@ -90,7 +90,7 @@ Result<Hits> query_profile(const HistoryProfile& profile, const Tokens& tokens, 
         return fail(sqlite3_errmsg(db->get()));
     Statement statement(raw);
 
-    for (const auto& token : tokens) patterns.texts.push_back(like_pattern(token));
+    for (const auto& token : tokens) patterns.texts.push_back(history_like_pattern(token));
     for (std::size_t i = 0; i < patterns.texts.size(); ++i) {
         const auto& pattern = patterns.texts[i];
         if (sqlite3_bind_text(statement.get(), static_cast<int>(i + 1), pattern.data(),
