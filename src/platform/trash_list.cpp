@@ -1,0 +1,99 @@
+// Listing the items of every trash, and the size of one item.
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "lib/unicode.hpp"
+#include "trash.hpp"
+#include "trash_dirs.hpp"
+#include "trash_info.hpp"
+
+namespace sorvane::platform {
+namespace {
+
+constexpr std::string_view INFO_SUFFIX = ".trashinfo";
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+bool ends_with_info_suffix(const std::string& name) {
+    return name.size() > INFO_SUFFIX.size() &&
+           name.compare(name.size() - INFO_SUFFIX.size(), INFO_SUFFIX.size(), INFO_SUFFIX) == 0;
+}
+
+// One info file and its item as an entry; nothing when either is missing or the info is unusable.
+std::optional<BinEntry> read_entry(const TrashDir& dir, const std::string& info_name) {
+    const std::string stem = info_name.substr(0, info_name.size() - INFO_SUFFIX.size());
+    BinEntry entry;
+    entry.id = dir.path + "/files/" + stem;
+    struct stat item {};
+    if (lstat(entry.id.c_str(), &item) != 0) return std::nullopt;
+    auto text = read_info_file(dir.path + "/info/" + info_name);
+    if (!text) return std::nullopt;
+    auto info = parse_trash_info(*text);
+    if (!info) return std::nullopt;
+    // A volume's trash may only send its items back onto that volume.
+    auto origin = resolve_origin(info->path, dir.volume_top, /*stay_inside=*/!dir.home);
+    if (!origin) return std::nullopt;
+    const auto slash = origin->rfind('/');
+    entry.name = origin->substr(slash + 1);
+    entry.origin_folder = slash == 0 ? "/" : origin->substr(0, slash);
+    entry.deletion_time = info->deletion_time;
+    entry.info_text = std::move(*text);
+    return entry;
+}
+
+Result<bool> read_trash_dir(const TrashDir& dir, std::vector<BinEntry>& out) {
+    const std::string info_folder = dir.path + "/info";
+    std::unique_ptr<DIR, DirCloser> listing(opendir(info_folder.c_str()));
+    if (!listing) {
+        if (errno == ENOENT) return true;
+        return fail("Could not read the Trash at " + to_valid_utf8(dir.path) + ": " +
+                    std::strerror(errno));
+    }
+    std::vector<std::string> names;
+    while (const dirent* found = readdir(listing.get())) {
+        std::string name = found->d_name;
+        if (ends_with_info_suffix(name)) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());  // a steady order for items deleted in one second
+    for (const auto& name : names) {
+        if (auto entry = read_entry(dir, name)) out.push_back(std::move(*entry));
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<std::vector<BinEntry>> list_trash() {
+    std::vector<BinEntry> entries;
+    for (const auto& dir : existing_trash_dirs()) {
+        auto read = read_trash_dir(dir, entries);
+        // A volume's trash that cannot be read leaves that volume out; the home trash must be read.
+        if (!read && dir.home) return Failure{read.error()};
+    }
+    return entries;
+}
+
+std::string origin_path(const BinEntry& entry) {
+    return entry.origin_folder == "/" ? "/" + entry.name : entry.origin_folder + "/" + entry.name;
+}
+
+Result<ItemSize> trash_item_size(const std::string& id) {
+    struct stat item {};
+    if (lstat(id.c_str(), &item) != 0)
+        return fail("Could not read the size of " + to_valid_utf8(id) +
+                    " in the Trash: " + std::strerror(errno));
+    ItemSize size;
+    size.folder = S_ISDIR(item.st_mode);
+    if (!size.folder) size.bytes = static_cast<std::uint64_t>(item.st_size);
+    return size;
+}
+
+}  // namespace sorvane::platform

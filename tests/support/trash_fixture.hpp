@@ -1,0 +1,154 @@
+#pragma once
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "support/fixture.hpp"
+
+namespace sorvane::testing {
+
+// Points HOME and XDG_DATA_HOME at a fixture for the test's life, so neither Sorvane nor the peers
+// it is checked against (gio, trash-cli) ever see the real user's Trash.
+class TrashHome {
+  public:
+    TrashHome() : home_(dir_ / "home"), data_(dir_ / "data") {
+        make_folders(home_);
+        save("HOME");
+        save("XDG_DATA_HOME");
+        setenv("HOME", home_.c_str(), 1);
+        setenv("XDG_DATA_HOME", data_.c_str(), 1);
+    }
+    ~TrashHome() {
+        restore("HOME", saved_home_);
+        restore("XDG_DATA_HOME", saved_data_);
+    }
+
+    const TempDir& dir() const { return dir_; }
+    std::string trash() const { return data_ + "/Trash"; }
+    // "HOME=... XDG_DATA_HOME=..." for a host process.
+    std::vector<std::string> environment() const {
+        return {"HOME=" + home_, "XDG_DATA_HOME=" + data_};
+    }
+
+  private:
+    void save(const char* name) {
+        const char* value = std::getenv(name);
+        auto& slot = std::string(name) == "HOME" ? saved_home_ : saved_data_;
+        if (value != nullptr) slot = value;
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+    TempDir dir_;
+    std::string home_, data_;
+    std::optional<std::string> saved_home_, saved_data_;
+};
+
+struct CommandOutput {
+    int status = -1;
+    std::string out;
+};
+
+// Runs a shell command line (every path in it is a fixture path without quotes) and returns its
+// standard output and exit status.
+inline CommandOutput run_command(const std::string& line) {
+    CommandOutput result;
+    FILE* pipe = popen(line.c_str(), "r");
+    if (pipe == nullptr) return result;
+    std::array<char, 4096> buffer{};
+    std::size_t got;
+    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.out.append(buffer.data(), got);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Single quotes for the shell.
+inline std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+inline std::string read_whole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Writes `content` to `path` and returns the path.
+inline std::string file_at(const std::string& path, std::string_view content = "x") {
+    write_file(path, content);
+    return path;
+}
+
+inline bool exists_no_follow(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+// A second file system mounted inside a fixture, in a mount namespace of this process alone, so
+// nothing else on the machine sees it. An ext4 loop image where loop devices work (gio trashes
+// there), else a tmpfs. Empty reason when mounted.
+class SecondVolume {
+  public:
+    explicit SecondVolume(const TempDir& dir) : path_(dir / "volume") {
+        make_folders(path_);
+        if (unshare(CLONE_NEWNS) != 0) {
+            reason_ = std::string("cannot make a private mount namespace: ") + std::strerror(errno);
+            return;
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            reason_ = std::string("cannot make mounts private: ") + std::strerror(errno);
+            return;
+        }
+        const std::string image = dir / "volume.img";
+        const auto loop = run_command("truncate -s 32M " + image + " && mkfs.ext4 -q " + image +
+                                      " && mount -o loop " + image + " " + path_ + " 2>&1");
+        if (loop.status == 0) {
+            ext4_ = true;
+        } else if (mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=16m") != 0) {
+            reason_ = std::string("mounting is not allowed here: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~SecondVolume() {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+
+    const std::string& path() const { return path_; }
+    const std::string& skip_reason() const { return reason_; }
+    bool ext4() const { return ext4_; }
+
+  private:
+    std::string path_;
+    std::string reason_;
+    bool mounted_ = false;
+    bool ext4_ = false;
+};
+
+}  // namespace sorvane::testing
