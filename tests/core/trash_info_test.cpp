@@ -82,7 +82,8 @@ TEST(TrashInfo, OriginsStayOnTheirVolume) {
         {"/etc/passwd", "/media/usb", true, std::nullopt},
         {"/media/usbother/x", "/media/usb", true, std::nullopt},
         {"/media/usb", "/media/usb", true, std::nullopt},
-        {"/etc/x", "/media/usb", false, "/etc/x"},  // the home trash keeps absolute paths as they are
+        // The home trash keeps absolute paths as they are.
+        {"/etc/x", "/media/usb", false, "/etc/x"},
         {"/", "/", false, std::nullopt},
         {".", "/media/usb", true, std::nullopt},
     };
