@@ -1,0 +1,2054 @@
+// Sorvane's page script: one state object, rendered from; every value escaped where markup is built.
+(function () {
+  "use strict";
+
+  // ---- Build, constants and tables -------------------------------------------------------------
+  var NATIVE = window.SV_NATIVE || null;
+  var DEMO = window.SV_DEMO && Array.isArray(window.SV_DEMO.items) ? window.SV_DEMO : null;
+
+  var PREVIEW_MAX = 65536;
+  var IMAGE_MAX = 10 * 1024 * 1024;
+  var IDLE_MS = 5 * 60 * 1000;
+  var PAGE = 100;
+  var MAP_LEAVES = 150;
+  var ITEM_CAP = 500000;
+  var SKIP_DIRS = ["node_modules", "__pycache__", ".git"];
+  var CL_MAP_GROUPS = 40;
+  var CL_LIST_GROUPS = 200;
+  var SV_VERSION = "0.3.0";
+  var TOAST_MS = 3800;
+  var IDLE_TICK_MS = 15000;
+  var DAY = 86400000;
+
+  var KINDS = [
+    ["all", "All"],
+    ["doc", "Documents"],
+    ["data", "Sheets & data"],
+    ["img", "Images"],
+    ["media", "Audio & video"],
+    ["code", "Code"],
+    ["arch", "Archives"],
+    ["web", "Web pages"],
+    ["folder", "Folders"],
+    ["proc", "Apps"],
+    ["other", "Other"]
+  ];
+  var KIND_NAME = {};
+  KINDS.forEach(function (k) {
+    KIND_NAME[k[0]] = k[1];
+  });
+  var KIND_LABEL = {
+    doc: "DOC", data: "DATA", img: "IMG", media: "AV", code: "CODE", arch: "ZIP",
+    web: "WEB", folder: "DIR", proc: "PROC", other: "FILE"
+  };
+
+  var EXT_KIND = {};
+  [
+    ["doc", "pdf doc docx md markdown txt rtf odt pages tex epub ppt pptx key odp"],
+    ["data", "xls xlsx csv tsv numbers ods json xml yaml yml toml sqlite db parquet"],
+    ["img", "png jpg jpeg gif webp svg heic heif bmp tif tiff ico avif raw psd"],
+    ["media", "mp4 mov mkv avi webm mp3 wav m4a flac ogg aac"],
+    ["code", "js mjs cjs ts tsx jsx py rs go java kt swift c h cpp hpp cs rb php html htm css scss sh bash zsh ps1 lua sql vue svelte"],
+    ["arch", "zip gz tgz tar 7z rar bz2 xz dmg iso"]
+  ].forEach(function (row) {
+    row[1].split(" ").forEach(function (ext) {
+      EXT_KIND[ext] = row[0];
+    });
+  });
+
+  var AGES = [
+    ["any", "Any time", 0],
+    ["1d", "24 hours", 1],
+    ["7d", "7 days", 7],
+    ["30d", "30 days", 30],
+    ["1y", "1 year", 365]
+  ];
+
+  var PLACE_ICO = { home: "🏠", cloud: "☁️", usb: "💾", drive: "🗄️", network: "📡", folder: "📁" };
+
+  var TYPE_WORDS = {
+    doc: "doc docs document documents text pdf",
+    data: "data sheet sheets spreadsheet spreadsheets table",
+    img: "img image images photo photos picture pictures pic pics",
+    media: "media video videos audio music movie movies sound",
+    code: "code source script scripts",
+    arch: "arch archive archives zip zips compressed",
+    folder: "folder folders dir dirs directory",
+    web: "web page pages site sites history url",
+    proc: "proc app apps process processes program"
+  };
+  var TYPE_OF = {};
+  Object.keys(TYPE_WORDS).forEach(function (kind) {
+    TYPE_WORDS[kind].split(" ").forEach(function (word) {
+      TYPE_OF[word] = kind;
+    });
+  });
+  var UNIT = { b: 1, k: 1024, kb: 1024, m: 1048576, mb: 1048576, g: 1073741824, gb: 1073741824, t: 1099511627776, tb: 1099511627776 };
+  var WHEN = { today: 1, yesterday: 2, week: 7, month: 30, year: 365 };
+  var PERIOD_DAYS = { d: 1, w: 7, m: 30, y: 365 };
+
+  // ---- The state ---------------------------------------------------------------------------------
+  var state = {
+    demo: true,
+    folders: [],
+    includeHidden: false,
+    kind: "all",
+    age: "any",
+    q: "",
+    pq: undefined,
+    results: [],
+    counts: undefined,
+    groups: null,
+    shown: 0,
+    sel: -1,
+    navigated: false,
+    tab: "list",
+    group: "none",
+    ms: undefined,
+    recent: [],
+    reads: 0,
+    readBytes: 0,
+    blocked: 0,
+    netStatus: "checking",
+    lastActive: Date.now(),
+    openItem: null,
+    objectUrl: null,
+    mapToggle: new Map(),
+    mapQ: undefined,
+    native: { files: true, tabs: true, history: true, proc: true },
+    nativeHits: [],
+    nativeQ: null,
+    nativePending: undefined,
+    nativeSeq: 0,
+    nativeStatus: null,
+    nativeMs: undefined,
+    nativeErrors: undefined,
+    askedEverywhere: undefined,
+    scope: { type: NATIVE ? "everywhere" : "all" },
+    sessionPlaces: [],
+    consented: new Set(),
+    placeTimer: undefined,
+    placeCount: undefined,
+    placeDone: undefined,
+    listedPlaces: undefined,
+    menuPlaces: undefined,
+    upgraded: undefined
+  };
+
+  // ---- Settings storage: a failure reads as "no value" and a failed write is dropped -------------
+  function storeGet(key) {
+    try {
+      return window.localStorage.getItem(key);
+    } catch (e) {
+      return null;
+    }
+  }
+  function storeSet(key, value) {
+    try {
+      window.localStorage.setItem(key, value);
+    } catch (e) {
+      /* storage blocked or full: settings simply do not stick */
+    }
+  }
+
+  // ---- Formatting --------------------------------------------------------------------------------
+  var ESC = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" };
+  function esc(value) {
+    return String(value == null ? "" : value).replace(/[&<>"']/g, function (c) {
+      return ESC[c];
+    });
+  }
+  var numberFormat = new Intl.NumberFormat();
+  function nf(n) {
+    return numberFormat.format(n);
+  }
+  function fmtSize(bytes) {
+    if (bytes == null || typeof bytes !== "number" || isNaN(bytes)) return "–";
+    if (bytes < 1024) return bytes + " B";
+    var units = ["KB", "MB", "GB", "TB"];
+    var value = bytes / 1024;
+    var unit = 0;
+    while (value >= 1024 && unit < units.length - 1) {
+      value /= 1024;
+      unit++;
+    }
+    return (value < 10 ? value.toFixed(1) : String(Math.round(value))) + " " + units[unit];
+  }
+  var relativeFormat = window.Intl && Intl.RelativeTimeFormat ? new Intl.RelativeTimeFormat(undefined, { numeric: "auto" }) : null;
+  // `now` is the clock the time is read against: the demo computer's for demo items.
+  function fmtAgo(t, now) {
+    if (t == null) return "–";
+    if (!relativeFormat) return new Date(t).toLocaleDateString();
+    var diff = (t - (now == null ? Date.now() : now)) / 1000;
+    var secs = Math.abs(diff);
+    var sign = diff < 0 ? -1 : 1;
+    if (secs < 60) return relativeFormat.format(sign * Math.round(secs), "second");
+    if (secs < 3600) return relativeFormat.format(sign * Math.round(secs / 60), "minute");
+    if (secs < 86400) return relativeFormat.format(sign * Math.round(secs / 3600), "hour");
+    if (secs < 30 * 86400) return relativeFormat.format(sign * Math.round(secs / 86400), "day");
+    if (secs < 365 * 86400) return relativeFormat.format(sign * Math.round(secs / (30 * 86400)), "month");
+    return relativeFormat.format(sign * Math.round(secs / (365 * 86400)), "year");
+  }
+  function fmtDate(t) {
+    return t == null ? "–" : new Date(t).toLocaleString();
+  }
+  function extOf(name) {
+    var dot = name.lastIndexOf(".");
+    if (dot < 0) return "";
+    var ext = name.slice(dot + 1);
+    return /[\/\\]/.test(ext) ? "" : ext.toLowerCase();
+  }
+  function kindOf(name) {
+    return EXT_KIND[extOf(name)] || "other";
+  }
+  function lastSepIndex(path) {
+    return Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
+  }
+  function dirOf(path) {
+    var i = lastSepIndex(path);
+    return i <= 0 ? "" : path.slice(0, i);
+  }
+  function lastSeg(path) {
+    return path.slice(lastSepIndex(path) + 1);
+  }
+  function bareUrl(url) {
+    var cut = url.search(/[?#]/);
+    return cut < 0 ? url : url.slice(0, cut);
+  }
+  function binName() {
+    return /Win/.test(navigator.platform || "") ? "Recycle Bin" : "Trash";
+  }
+  function binLabel() {
+    return state.nativeStatus && state.nativeStatus.bin ? state.nativeStatus.bin : binName();
+  }
+  function applyBinNames() {
+    var name = binLabel();
+    document.querySelectorAll(".cl-bin").forEach(function (el) {
+      el.textContent = name;
+    });
+  }
+  function trunc(text, length) {
+    return text.length <= length ? text : text.slice(0, Math.max(0, length - 1)) + "…";
+  }
+  function plural(n, one, many) {
+    return n === 1 ? one : many;
+  }
+  var toastTimer = null;
+  function toast(text) {
+    var el = $("toast");
+    el.textContent = text;
+    el.classList.add("show");
+    clearTimeout(toastTimer);
+    toastTimer = setTimeout(function () {
+      el.classList.remove("show");
+    }, TOAST_MS);
+  }
+  function $(id) {
+    return document.getElementById(id);
+  }
+
+  // ---- Items -------------------------------------------------------------------------------------
+  function prep(item) {
+    item.ln = item.n.toLowerCase();
+    item.lp = item.p.toLowerCase();
+    return item;
+  }
+  function kindKey(item) {
+    return KIND_LABEL[item.k] ? item.k : "other";
+  }
+  function isBinItem(item) {
+    return item.s === "trash";
+  }
+  function refNow(item) {
+    return item.demo && !item.liveClock && DEMO ? DEMO.now : Date.now();
+  }
+  if (DEMO) DEMO.items.forEach(prep);
+
+  // The demo bin, dated against the real clock, built on first use.
+  var DEMO_BIN_ROWS = [
+    ["Budget_2026 (final).xlsx", "Documents/Finance", 48213, 2 / 24],
+    ["Q3 board deck.pptx", "Documents/Work", 6.2 * 1048576, 26 / 24],
+    ["IMG_2207.HEIC", "Pictures/2026/Goa", 3.1 * 1048576, 3],
+    ["thesis-draft-v7.docx", "Documents/University", 1.4 * 1048576, 5],
+    ["invoice-0042.pdf", "Downloads", 220 * 1024, 9],
+    ["project-atlas", "Projects", null, 12],
+    ["passport-scan.pdf", "Documents/Travel", 0.9 * 1048576, 20],
+    ["wedding-video-edit.mov", "Movies", 1210 * 1048576, 26]
+  ];
+  var demoBinItems = null;
+  function demoBin() {
+    if (demoBinItems) return demoBinItems;
+    var built = Date.now();
+    demoBinItems = DEMO_BIN_ROWS.map(function (row, i) {
+      return prep({
+        n: row[0],
+        p: "/Users/alex/" + row[1] + "/" + row[0],
+        s: "trash",
+        src: binLabel(),
+        k: row[2] == null ? "folder" : kindOf(row[0]),
+        z: row[2] == null ? null : Math.round(row[2]),
+        t: built - Math.round(row[3] * DAY),
+        demo: true,
+        liveClock: true,
+        id: "demo-" + i
+      });
+    });
+    return demoBinItems;
+  }
+
+  // ---- Top bar: theme and scroll border -----------------------------------------------------------
+  function applyTheme(theme) {
+    var root = document.documentElement;
+    root.setAttribute("data-theme", theme);
+    $("themeBtn").setAttribute("aria-checked", theme === "dark" ? "true" : "false");
+    var meta = document.querySelector('meta[name="theme-color"]');
+    if (meta) meta.setAttribute("content", theme === "dark" ? "#0b0d12" : "#f6f7fb");
+  }
+  function currentTheme() {
+    return document.documentElement.getAttribute("data-theme") === "dark" ? "dark" : "light";
+  }
+  function flipTheme() {
+    var next = currentTheme() === "dark" ? "light" : "dark";
+    applyTheme(next);
+    storeSet("sv.theme", next);
+  }
+  function onScroll() {
+    $("topbar").classList.toggle("scrolled", window.scrollY > 4);
+  }
+
+  // ---- Sidebar -----------------------------------------------------------------------------------
+  var sidebarHideTimer = null;
+  function sidebarOpen() {
+    return !$("sidebar").hidden && $("sidebar").classList.contains("open");
+  }
+  function openSidebar() {
+    var side = $("sidebar");
+    clearTimeout(sidebarHideTimer);
+    side.hidden = false;
+    requestAnimationFrame(function () {
+      side.classList.add("open");
+    });
+    $("scrim").hidden = false;
+    $("menuBtn").setAttribute("aria-expanded", "true");
+    setTimeout(function () {
+      $("sideClose").focus();
+    }, 50);
+  }
+  function closeSidebar() {
+    var side = $("sidebar");
+    if (side.hidden) return;
+    side.classList.remove("open");
+    $("scrim").hidden = true;
+    $("menuBtn").setAttribute("aria-expanded", "false");
+    clearTimeout(sidebarHideTimer);
+    sidebarHideTimer = setTimeout(function () {
+      if (!side.classList.contains("open")) side.hidden = true;
+    }, 300);
+  }
+  function toggleSidebar() {
+    if (sidebarOpen()) closeSidebar();
+    else openSidebar();
+  }
+
+  function renderSideChips() {
+    $("kindChips").innerHTML = KINDS.map(function (k) {
+      return (
+        '<button type="button" class="chip" data-kind="' + esc(k[0]) + '" aria-pressed="' + (state.kind === k[0]) + '">' +
+        (k[0] === "all" ? "" : '<span class="kdot k-' + esc(k[0]) + '" aria-hidden="true"></span>') +
+        esc(k[1]) + "</button>"
+      );
+    }).join("");
+    $("ageChips").innerHTML = AGES.map(function (a) {
+      return '<button type="button" class="chip" data-age="' + esc(a[0]) + '" aria-pressed="' + (state.age === a[0]) + '">' + esc(a[1]) + "</button>";
+    }).join("");
+  }
+  function chooseSideChip(event) {
+    var chip = event.target.closest("button");
+    if (!chip) return;
+    if (chip.dataset.kind) state.kind = chip.dataset.kind;
+    if (chip.dataset.age) state.age = chip.dataset.age;
+    renderSideChips();
+    scheduleSearch();
+  }
+
+  function runTrick(trick) {
+    var before = $("q").value.trim();
+    var next = before ? before + " " + trick : NATIVE ? trick : "a " + trick;
+    $("q").value = next;
+    state.q = next;
+    state.navigated = false;
+    closeSidebar();
+    search();
+    $("q").focus();
+    if (!before) toast("Now type a few letters of the name too.");
+  }
+
+  function renderFolders() {
+    $("folderList").innerHTML = state.folders.map(function (f) {
+      return (
+        '<div class="folder-row"><span class="folder-name" title="' + esc(f.name) + '">📁 ' + esc(f.name) + "</span>" +
+        '<span class="folder-count">' + nf(f.items.length) + (f.done ? "" : "…") + "</span>" +
+        '<button type="button" class="icon-btn small" data-remove="' + f.id + '" aria-label="Remove ' + esc(f.name) +
+        '" title="Release this folder">×</button></div>'
+      );
+    }).join("");
+  }
+
+  function addRecent(query) {
+    if (!query) return;
+    state.recent = [query].concat(state.recent.filter(function (r) {
+      return r !== query;
+    })).slice(0, 8);
+    renderRecent();
+  }
+  function renderRecent() {
+    $("recentList").innerHTML = state.recent.length
+      ? state.recent.map(function (r) {
+          return '<button type="button" class="chip mono" data-recent="' + esc(r) + '">' + esc(r) + "</button>";
+        }).join("")
+      : '<p class="muted">Nothing yet.</p>';
+  }
+  function useRecent(text) {
+    setQuery(text);
+    closeSidebar();
+    $("q").focus();
+  }
+
+  // ---- Search bar: scope button, scope line, scope menu --------------------------------------------
+  function defaultScope() {
+    return { type: NATIVE ? "everywhere" : "all" };
+  }
+  function isDefaultScope() {
+    return state.scope.type === "everywhere" || state.scope.type === "all";
+  }
+  function scopeFolder() {
+    var id = state.scope.id;
+    return state.folders.find(function (f) {
+      return f.id === id;
+    });
+  }
+  function scopeLook() {
+    var s = state.scope;
+    switch (s.type) {
+      case "everywhere": return ["🌐", "Everywhere"];
+      case "all": return ["🌐", "Everything here"];
+      case "demo": return ["🧪", "Demo computer"];
+      case "folder": {
+        var f = scopeFolder();
+        return ["📁", f ? f.name : "Folder"];
+      }
+      case "place": return [PLACE_ICO[s.place.kind] || "📁", s.place.label];
+      case "trash": return ["🗑️", binLabel()];
+    }
+    return ["🌐", "Everywhere"];
+  }
+  function renderScopeBtn() {
+    var look = scopeLook();
+    $("scopeIco").textContent = look[0];
+    $("scopeName").textContent = look[1];
+    $("scopeBtn").setAttribute("aria-label", "Search in: " + look[1] + ". Change where to search");
+  }
+  function hasConsent(key) {
+    return state.consented.has(key) || (key === "everywhere" && storeGet("sv.consent") === "everywhere");
+  }
+  function filterLabels() {
+    var labels = state.pq ? state.pq.labels.slice() : [];
+    if (state.kind !== "all") labels.push(KIND_NAME[state.kind]);
+    if (state.age !== "any") labels.push("last " + ageOf(state.age)[1]);
+    return labels;
+  }
+  var EVERYWHERE_LINK = ' · <button type="button" class="link-btn" data-act="everywhere">Search everywhere</button>';
+  function renderScope() {
+    renderScopeBtn();
+    var s = state.scope;
+    var html = "";
+    if (s.type === "trash") {
+      html = NATIVE
+        ? hasConsent("trash")
+          ? "Searching only your <b>" + esc(binLabel()) + "</b>" + (state.q.trim() ? "" : ", most recently deleted first") + EVERYWHERE_LINK
+          : "Sorvane needs your OK before it looks in your " + esc(binLabel()) + ' · <button type="button" class="link-btn" data-act="bin">Review and allow</button>' + EVERYWHERE_LINK
+        : "Searching a <b>made-up " + esc(binLabel()) + "</b> (demo). Your browser can't see your real one; the " +
+          '<a href="' + esc(DOWNLOAD_URL) + '" target="_blank" rel="noopener noreferrer">desktop app</a> can.' + EVERYWHERE_LINK;
+    } else if (s.type === "place") {
+      html = "Searching only in <b>" + esc(s.place.label) + '</b> <span class="mono small">' + esc(s.place.path) + "</span>";
+      if (!s.place.indexed && state.placeCount != null) {
+        html += state.placeDone ? " (" + nf(state.placeCount) + " items listed in memory)" : " · listing… " + nf(state.placeCount) + " items so far";
+      }
+      html += EVERYWHERE_LINK;
+    } else if (s.type === "folder") {
+      var folder = scopeFolder();
+      html = folder ? "Searching only in your folder <b>" + esc(folder.name) + "</b> (" + nf(folder.items.length) + (folder.done ? "" : "… listing") + ")" + EVERYWHERE_LINK : "";
+    } else if (s.type === "demo") {
+      html = "Searching only the <b>demo computer</b> (made-up items)" + EVERYWHERE_LINK;
+    } else if (NATIVE && !hasConsent("everywhere")) {
+      html = 'Sorvane needs your OK before it searches this computer · <button type="button" class="link-btn" data-act="allow">Review and allow</button>';
+    } else {
+      var parts = [];
+      if (NATIVE) {
+        var tabsLive = state.nativeStatus && (state.nativeStatus.sources || []).some(function (src) {
+          return src.id === "tabs" && /^live/.test(src.mode || "");
+        });
+        if (state.native.files) parts.push("<b>this computer</b>");
+        if (state.native.tabs && tabsLive) parts.push("<b>open tabs</b>");
+        if (state.native.history) parts.push("<b>browser history</b>");
+        if (state.native.proc) parts.push("<b>running apps</b>");
+      }
+      if (state.demo && DEMO) parts.push("<b>demo data</b> (" + nf(DEMO.items.length) + " made-up items)");
+      state.folders.forEach(function (f) {
+        parts.push("<b>" + esc(f.name) + "</b> (" + nf(f.items.length) + (f.done ? "" : "… indexing") + ")");
+      });
+      if (!parts.length) {
+        html = "No sources yet. Choose a folder, or turn demo data back on in the sidebar.";
+      } else {
+        html = "Searching " + parts.join(" + ");
+        var labels = filterLabels();
+        if (labels.length) html += " · filtered to " + labels.map(esc).join(", ");
+      }
+    }
+    $("scopeLine").innerHTML = html;
+  }
+
+  function setScope(scope) {
+    state.scope = scope;
+    state.nativeQ = null;
+    state.nativePending = undefined;
+    search();
+    $("q").focus();
+  }
+  function openBinScope() {
+    if (!NATIVE || hasConsent("trash")) setScope({ type: "trash" });
+  }
+  function setDemo(on) {
+    state.demo = on;
+    $("srcDemo").checked = on;
+    if (!on && state.openItem && state.openItem.demo) closePreview();
+    scheduleSearch();
+  }
+
+  function scopeEntries() {
+    var bin = binLabel();
+    if (NATIVE) {
+      return [
+        { ico: "🌐", title: "Everywhere", line: "This computer, drives, browsers, open tabs and apps", scope: { type: "everywhere" } },
+        { ico: "🗑️", title: bin, line: "Deleted files, with Restore. Asks first", act: "bin" }
+      ];
+    }
+    var entries = [
+      { ico: "🌐", title: "Everything here", line: "The demo computer and folders you've added", scope: { type: "all" } },
+      { ico: "🧪", title: "Demo computer", line: "A made-up computer to try things on", scope: { type: "demo" } }
+    ];
+    state.folders.forEach(function (f) {
+      entries.push({ ico: "📁", title: f.name, line: nf(f.items.length) + " items · this tab only", scope: { type: "folder", id: f.id } });
+    });
+    entries.push({ ico: "🗑️", title: bin + " (demo)", line: "Made-up deleted files, to try Restore", act: "bin" });
+    return entries;
+  }
+  var menuEntries = [];
+  function sameScope(a, b) {
+    return a.type === b.type && a.id === b.id;
+  }
+  function renderScopeMenu() {
+    menuEntries = scopeEntries();
+    var current = state.scope;
+    var html = '<p class="menu-head" aria-hidden="true">Where to search</p>';
+    html += menuEntries.map(function (e, i) {
+      var on = e.scope ? sameScope(e.scope, current) : e.act === "bin" && current.type === "trash";
+      return (
+        '<button type="button" role="menuitemradio" class="menu-item" aria-checked="' + on + '" data-entry="' + i + '" tabindex="-1">' +
+        '<span class="mi-ico" aria-hidden="true">' + esc(e.ico) + '</span><span class="mi-text"><span class="mi-title">' + esc(e.title) +
+        '</span><span class="mi-line">' + esc(e.line) + '</span></span><span class="mi-tick" aria-hidden="true">' + (on ? "✓" : "") + "</span></button>"
+      );
+    }).join("");
+    if (!NATIVE) html += '<p class="menu-foot">Your whole computer, every drive and browser: the desktop app.</p>';
+    $("scopeMenu").innerHTML = html;
+  }
+  function openScopeMenu() {
+    renderScopeMenu();
+    $("scopeMenu").hidden = false;
+    $("scopeBtn").setAttribute("aria-expanded", "true");
+    var items = $("scopeMenu").querySelectorAll(".menu-item");
+    var current = $("scopeMenu").querySelector('[aria-checked="true"]') || items[0];
+    if (current) current.focus();
+  }
+  function closeScopeMenu(refocus) {
+    if ($("scopeMenu").hidden) return;
+    $("scopeMenu").hidden = true;
+    $("scopeBtn").setAttribute("aria-expanded", "false");
+    if (refocus) $("scopeBtn").focus();
+  }
+  function chooseMenuEntry(index) {
+    var entry = menuEntries[index];
+    closeScopeMenu(false);
+    if (!entry) return;
+    if (entry.act === "bin") return openBinScope();
+    if (entry.scope.type === "demo" && !state.demo) setDemo(true);
+    setScope(entry.scope);
+  }
+  function moveMenuFocus(step) {
+    var items = Array.prototype.slice.call($("scopeMenu").querySelectorAll(".menu-item"));
+    var at = items.indexOf(document.activeElement);
+    var next = items[(at + step + items.length) % items.length];
+    if (next) next.focus();
+  }
+
+  // ---- Search pipeline ------------------------------------------------------------------------------
+  function tokens(text) {
+    return text.toLowerCase().split(/\s+/).filter(Boolean);
+  }
+  var FILTER_WORD = /^(ext|type|kind|size|modified|date):(.*)$/i;
+  var SIZE_VALUE = /^(>=|<=|>|<)?(\d+(?:\.\d+)?)(b|kb?|mb?|gb?|tb?)?$/;
+  var COUNTED_PERIOD = /^(\d+)([dwmy])$/;
+
+  // Reads one typed filter into pq; false leaves the word an ordinary word, so a typo never hides results.
+  function readFilter(pq, key, value) {
+    if (key === "ext") {
+      var exts = value.split(",").map(function (part) {
+        return part.replace(/^\./, "");
+      }).filter(Boolean);
+      if (!exts.length) return false;
+      pq.ext = exts;
+      return exts.map(function (e) {
+        return "." + e;
+      }).join(", ");
+    }
+    if (key === "type" || key === "kind") {
+      var kind = TYPE_OF[value];
+      if (!kind) return false;
+      pq.kind = kind;
+      return KIND_NAME[kind];
+    }
+    if (key === "size") {
+      var m = SIZE_VALUE.exec(value);
+      if (!m) return false;
+      var bytes = parseFloat(m[2]) * UNIT[m[3] || "b"];
+      if (m[1] && m[1].charAt(0) === "<") {
+        pq.max = bytes;
+        return "under " + fmtSize(bytes);
+      }
+      pq.min = bytes;
+      return "over " + fmtSize(bytes);
+    }
+    var days = 0;
+    var label;
+    if (Object.prototype.hasOwnProperty.call(WHEN, value)) {
+      days = WHEN[value];
+      label = value === "today" || value === "yesterday" ? "modified " + value : "modified this " + value;
+    } else {
+      var c = COUNTED_PERIOD.exec(value);
+      if (c) days = parseInt(c[1], 10) * PERIOD_DAYS[c[2]];
+      label = "modified in the last " + value;
+    }
+    if (!days) return false;
+    pq.days = days;
+    pq.cal = value === "today" || value === "yesterday" ? value : undefined;
+    return label;
+  }
+  function parseQuery(text) {
+    var pq = { words: [], text: "", toks: [], ext: null, kind: null, min: null, max: null, days: 0, cal: undefined, labels: [], any: false };
+    var labelOf = {};
+    text.split(/\s+/).filter(Boolean).forEach(function (word) {
+      var m = FILTER_WORD.exec(word);
+      var key = m ? m[1].toLowerCase() : "";
+      var label = m ? readFilter(pq, key, m[2].toLowerCase()) : false;
+      if (label === false) {
+        pq.words.push(word);
+        return;
+      }
+      // A later filter of the same sort replaces the earlier one, and so does its label.
+      var sort = key === "type" ? "kind" : key === "date" ? "modified" : key === "size" ? (label.indexOf("under ") === 0 ? "max" : "min") : key;
+      if (labelOf[sort] != null) pq.labels[labelOf[sort]] = label;
+      else {
+        labelOf[sort] = pq.labels.length;
+        pq.labels.push(label);
+      }
+    });
+    pq.text = pq.words.join(" ");
+    pq.toks = tokens(pq.text);
+    pq.any = pq.ext != null || pq.kind != null || pq.min != null || pq.max != null || pq.days > 0;
+    return pq;
+  }
+  function ageOf(id) {
+    return AGES.find(function (a) {
+      return a[0] === id;
+    }) || AGES[0];
+  }
+  function passesFilters(item, pq, days, cal) {
+    if (pq.ext && pq.ext.indexOf(extOf(item.n)) < 0) return false;
+    if (pq.kind && kindKey(item) !== pq.kind) return false;
+    if (pq.min != null && (item.z == null || item.z < pq.min)) return false;
+    if (pq.max != null && (item.z == null || item.z > pq.max)) return false;
+    if (days) {
+      if (item.t == null) return false;
+      var ref = refNow(item);
+      var midnight = new Date(ref);
+      midnight.setHours(0, 0, 0, 0);
+      var earliest;
+      if (cal === "today") earliest = midnight.getTime();
+      else if (cal === "yesterday") earliest = new Date(midnight.getFullYear(), midnight.getMonth(), midnight.getDate() - 1).getTime();
+      else earliest = ref - days * DAY;
+      if (item.t < earliest) return false;
+      if (cal === "yesterday" && item.t >= midnight.getTime()) return false;
+    }
+    return true;
+  }
+
+  function scopeLists() {
+    var s = state.scope;
+    if (s.type === "folder" && !scopeFolder()) {
+      state.scope = s = { type: "all" };
+    }
+    var lists = [];
+    switch (s.type) {
+      case "demo":
+        if (DEMO) lists.push(DEMO.items);
+        break;
+      case "folder":
+        lists.push(scopeFolder().items);
+        break;
+      case "place":
+        lists.push(state.nativeHits);
+        break;
+      case "trash":
+        lists.push(NATIVE ? state.nativeHits.filter(isBinItem) : demoBin());
+        break;
+      default:
+        if (state.demo && DEMO) lists.push(DEMO.items);
+        state.folders.forEach(function (f) {
+          lists.push(f.items);
+        });
+        if (NATIVE) {
+          lists.push(state.nativeHits.filter(function (hit) {
+            return state.native[hit.s] === true;
+          }));
+        }
+    }
+    return lists;
+  }
+
+  var HIDDEN_SEGMENT = /[\/\\]\.[^\/\\]/;
+  var SEPARATORS = /[\/\\]/g;
+  // Whole-disk answers bury the obvious under caches and toolchains: prefer shallow, visible files.
+  function filesSourceAdjustment(item) {
+    var adjust = HIDDEN_SEGMENT.test(item.p) ? -180 : 0;
+    var seps = item.p.match(SEPARATORS);
+    adjust -= Math.min(60, 4 * (seps ? seps.length : 0));
+    if (item.k !== "folder") adjust += 20;
+    return adjust;
+  }
+
+  function search() {
+    var started = performance.now();
+    var now = Date.now();
+    var pq = parseQuery(state.q.trim());
+    var toks = pq.toks;
+    var phrase = toks.join(" ");
+    var inBin = state.scope.type === "trash";
+    var timeWeight = inBin ? 200 : 60;
+    var counts = {};
+    var entries = [];
+    if (toks.length || pq.any || inBin) {
+      var lists = scopeLists();
+      var filtering = pq.any || state.age !== "any";
+      var days = pq.days || ageOf(state.age)[2];
+      var cal = pq.days ? pq.cal : undefined;
+      var kindFilter = state.kind;
+      for (var l = 0; l < lists.length; l++) {
+        var list = lists[l];
+        for (var i = 0; i < list.length; i++) {
+          var item = list[i];
+          if (filtering && !passesFilters(item, pq, days, cal)) continue;
+          var inName = true;
+          var matched = true;
+          for (var w = 0; w < toks.length; w++) {
+            if (item.lp.indexOf(toks[w]) < 0) {
+              matched = false;
+              break;
+            }
+            if (inName && item.ln.indexOf(toks[w]) < 0) inName = false;
+          }
+          if (!matched) continue;
+          var kind = kindKey(item);
+          counts[kind] = (counts[kind] || 0) + 1;
+          if (kindFilter !== "all" && kind !== kindFilter) continue;
+          var score;
+          if (!toks.length) score = 100;
+          else if (item.ln === phrase) score = 1000;
+          else if (item.ln.indexOf(phrase) === 0) score = 600;
+          else if (item.ln.indexOf(phrase) > 0) score = 420;
+          else if (inName) score = 260;
+          else score = 100;
+          if (item.t != null) score += timeWeight * Math.exp(-(now - item.t) / (120 * DAY));
+          if (item.native && item.s === "files") score += filesSourceAdjustment(item);
+          entries.push({ item: item, sc: score });
+        }
+      }
+      entries.sort(function (a, b) {
+        return b.sc - a.sc || a.item.n.length - b.item.n.length;
+      });
+    }
+    var results = entries.map(function (e) {
+      return e.item;
+    });
+    state.groups = null;
+    if (state.group !== "none" && results.length) results = groupResults(results);
+    state.pq = pq;
+    state.results = results;
+    state.counts = counts;
+    state.ms = performance.now() - started;
+    if (NATIVE) requestNative(pq.text);
+    state.shown = Math.min(PAGE, results.length);
+    state.sel = results.length ? 0 : -1;
+    render();
+  }
+
+  function urlHost(url) {
+    var m = /^[a-z][a-z0-9+.-]*:\/\/([^\/?#]*)/i.exec(url);
+    return m ? m[1] : url;
+  }
+  function groupKey(item) {
+    if (state.group === "kind") return kindKey(item);
+    if (state.group === "place") return item.src;
+    if (item.url) return urlHost(item.url);
+    return dirOf(item.p).replace(/\\/g, "/") || "/";
+  }
+  function groupLabel(key) {
+    if (state.group === "kind") return key === "all" ? "Other" : KIND_NAME[key] || "Other";
+    return key;
+  }
+  // Each group keeps its best item's place and pulls the rest of its group up behind it.
+  function groupResults(results) {
+    var order = [];
+    var byKey = new Map();
+    results.forEach(function (item) {
+      var key = groupKey(item);
+      var bucket = byKey.get(key);
+      if (!bucket) {
+        bucket = [];
+        byKey.set(key, bucket);
+        order.push(key);
+      }
+      bucket.push(item);
+    });
+    state.groups = {};
+    var grouped = [];
+    order.forEach(function (key) {
+      var bucket = byKey.get(key);
+      state.groups[key] = bucket.length;
+      for (var i = 0; i < bucket.length; i++) grouped.push(bucket[i]);
+    });
+    return grouped;
+  }
+
+  var searchFrame = 0;
+  function scheduleSearch() {
+    if (searchFrame) return;
+    searchFrame = requestAnimationFrame(function () {
+      searchFrame = 0;
+      search();
+    });
+  }
+
+  // Lower-cases a text without changing its length, so match positions index the original.
+  function lowerSameLength(text) {
+    var low = text.toLowerCase();
+    if (low.length === text.length) return low;
+    var out = "";
+    for (var i = 0; i < text.length; i++) {
+      var c = text.charAt(i).toLowerCase();
+      out += c.length === 1 ? c : text.charAt(i);
+    }
+    return out;
+  }
+  function highlight(text, words) {
+    if (!words || !words.length) return esc(text);
+    var low = lowerSameLength(text);
+    var ranges = [];
+    words.forEach(function (word) {
+      if (!word) return;
+      var from = 0;
+      var at;
+      while ((at = low.indexOf(word, from)) >= 0) {
+        ranges.push([at, at + word.length]);
+        from = at + word.length;
+      }
+    });
+    if (!ranges.length) return esc(text);
+    ranges.sort(function (a, b) {
+      return a[0] - b[0];
+    });
+    var merged = [ranges[0].slice()];
+    for (var i = 1; i < ranges.length; i++) {
+      var last = merged[merged.length - 1];
+      if (ranges[i][0] <= last[1]) last[1] = Math.max(last[1], ranges[i][1]);
+      else merged.push(ranges[i].slice());
+    }
+    var html = "";
+    var pos = 0;
+    merged.forEach(function (r) {
+      html += esc(text.slice(pos, r[0])) + "<mark>" + esc(text.slice(r[0], r[1])) + "</mark>";
+      pos = r[1];
+    });
+    return html + esc(text.slice(pos));
+  }
+
+  function setQuery(text) {
+    $("q").value = text;
+    state.q = text;
+    state.navigated = false;
+    search();
+  }
+  function runSearchNow() {
+    var field = $("q");
+    if (!field.value.trim()) {
+      field.focus();
+      toast("Type a few letters of a name first, for example “budg”.");
+      return;
+    }
+    state.q = field.value;
+    state.nativeQ = null;
+    search();
+    var stat = $("stat");
+    stat.classList.remove("flash");
+    void stat.offsetWidth; // restart the pulse animation
+    stat.classList.add("flash");
+    if (!state.results.length && !state.nativePending) $("empty").scrollIntoView({ behavior: "smooth", block: "nearest" });
+  }
+
+  // The desktop build asks the core here; the page meanwhile searches what it already holds.
+  function requestNative() {}
+
+  // ---- Results: status line, facets, list, selection, tabs ------------------------------------------
+  function hasQuery() {
+    return state.q.trim() !== "" || state.scope.type === "trash";
+  }
+  function looking() {
+    return !!NATIVE && !!state.nativePending;
+  }
+  function timeText() {
+    var pageMs = state.ms || 0;
+    if (NATIVE && state.nativeMs != null && state.scope.type !== "demo" && state.scope.type !== "folder") {
+      return Math.round(state.nativeMs + pageMs) + " ms";
+    }
+    return (pageMs < 1 ? pageMs.toFixed(2) : pageMs.toFixed(1)) + " ms";
+  }
+
+  function render() {
+    var query = hasQuery();
+    document.body.classList.toggle("has-query", query);
+    $("resultsWrap").hidden = !query;
+    renderScope();
+    var field = $("q");
+    field.setAttribute("aria-expanded", query && state.results.length ? "true" : "false");
+    if (!query) {
+      field.removeAttribute("aria-activedescendant");
+      return;
+    }
+    var busy = looking();
+    var count = state.results.length;
+    var time = timeText();
+    renderStatus(busy, count, time);
+    renderFacets();
+    var noMatch = !count && !busy;
+    if (noMatch) renderEmpty(time);
+    $("empty").hidden = !(noMatch && state.tab === "list");
+    $("tabs").hidden = busy && !count;
+    $("listPanel").hidden = !(state.tab === "list" && count);
+    $("mapPanel").hidden = !(state.tab === "map" && (count || noMatch));
+    if (state.tab === "list") renderList();
+    else if (count) renderMap();
+    else if (noMatch) renderCoverage();
+    placeInk();
+    updateActiveDescendant();
+  }
+
+  function renderStatus(busy, count, time) {
+    var stat = $("stat");
+    var html;
+    var tone;
+    if (busy) {
+      html = '<span class="blink" aria-hidden="true"></span> Searching ' + esc(scopeLook()[1].toLowerCase()) + "…" + (count ? " <b>" + nf(count) + "</b> so far" : "");
+      tone = "busy";
+    } else if (count) {
+      html = "✓ Search complete · <b>" + nf(count) + "</b> " + plural(count, "location", "locations") + " · " + esc(time);
+      tone = "ok";
+    } else {
+      html = "✓ Search complete · no matches · " + esc(time);
+      tone = "warn";
+    }
+    stat.innerHTML = html;
+    stat.dataset.tone = tone;
+  }
+
+  function renderFacets() {
+    var counts = state.counts || {};
+    var total = 0;
+    Object.keys(counts).forEach(function (k) {
+      total += counts[k];
+    });
+    $("facets").hidden = total === 0;
+    if (!total) return;
+    var html = '<button type="button" class="fchip" data-kind="all" aria-pressed="' + (state.kind === "all") + '">All <span class="n">' + nf(total) + "</span></button>";
+    KINDS.forEach(function (k) {
+      var id = k[0];
+      if (id === "all" || (!counts[id] && state.kind !== id)) return;
+      html +=
+        '<button type="button" class="fchip" data-kind="' + esc(id) + '" aria-pressed="' + (state.kind === id) + '">' +
+        '<span class="kdot k-' + esc(id) + '" aria-hidden="true"></span>' + esc(k[1]) + ' <span class="n">' + nf(counts[id] || 0) + "</span></button>";
+    });
+    $("facetKinds").innerHTML = html;
+    $("facetAge").value = state.age;
+    $("groupSeg").querySelectorAll("button").forEach(function (b) {
+      b.setAttribute("aria-pressed", b.dataset.group === state.group ? "true" : "false");
+    });
+  }
+  function setKind(kind) {
+    state.kind = state.kind === kind && kind !== "all" ? "all" : kind;
+    renderSideChips();
+    search();
+  }
+  function setGroup(mode) {
+    state.group = mode;
+    storeSet("sv.group", mode);
+    search();
+  }
+
+  function whereText(item) {
+    if (item.url) return bareUrl(item.url);
+    if (lastSeg(item.p) === item.n) return dirOf(item.p);
+    return item.p;
+  }
+  function iconText(item) {
+    var kind = kindKey(item);
+    if (kind !== "other") return KIND_LABEL[kind];
+    var ext = extOf(item.n);
+    return ext ? ext.slice(0, 4) : "file";
+  }
+  function rowButtons(item) {
+    var html = "";
+    if (canPreview(item)) html += '<button type="button" class="rbtn" data-act="preview">Preview</button>';
+    if (canRestore(item)) html += '<button type="button" class="rbtn" data-act="restore">Restore</button>';
+    else if (item.native && isBinItem(item)) html += '<button type="button" class="rbtn" data-act="showbin">Show in ' + esc(binLabel()) + "</button>";
+    if (item.native && item.s === "files") html += '<button type="button" class="rbtn" data-act="reveal">Show in folder</button>';
+    if (item.url) html += '<button type="button" class="rbtn" data-act="open">Open</button>';
+    html += '<button type="button" class="rbtn" data-act="copy" aria-label="Copy ' + (item.url ? "address" : "path") + '">Copy</button>';
+    return html;
+  }
+  function rowHtml(item, index, words) {
+    var kind = kindKey(item);
+    var bin = isBinItem(item);
+    var where = (bin && item.id ? "from " : "") + whereText(item);
+    var facts = '<span class="badge">' + esc(item.src) + (item.demo ? " · demo" : "") + "</span>";
+    if (item.z) facts += '<span class="fact">' + esc(fmtSize(item.z)) + "</span>";
+    if (item.t != null) {
+      facts += '<span class="fact" title="' + esc(fmtDate(item.t)) + '">' + (bin ? "deleted " : "") + esc(fmtAgo(item.t, refNow(item))) + "</span>";
+    }
+    return (
+      '<div class="row' + (bin ? " bin" : "") + '" role="row" id="r' + index + '" data-i="' + index + '" aria-selected="' + (index === state.sel) + '">' +
+      '<div class="cell-main" role="gridcell"><span class="kico k-' + esc(kind) + '" aria-hidden="true">' + esc(iconText(item)) + "</span>" +
+      '<span class="rtext"><span class="rname">' + highlight(item.n, words) + "</span>" +
+      '<span class="rwhere mono"><bdi>' + highlight(where, words) + "</bdi></span>" +
+      '<span class="rfacts">' + facts + "</span></span></div>" +
+      '<div class="cell-acts" role="gridcell">' + rowButtons(item) + "</div></div>"
+    );
+  }
+  function renderList() {
+    var words = state.pq ? state.pq.toks : [];
+    var html = "";
+    var previousKey = null;
+    var grouped = state.group !== "none" && state.groups;
+    for (var i = 0; i < state.shown; i++) {
+      var item = state.results[i];
+      if (grouped) {
+        var key = groupKey(item);
+        if (key !== previousKey) {
+          var label = groupLabel(key);
+          html +=
+            '<div class="ghead' + (state.group === "folder" ? " mono" : "") + '" role="row"><span role="rowheader" aria-colspan="2" title="' + esc(label) + '">' +
+            '<span class="gname">' + esc(label) + '</span> <span class="gcount">' + nf(state.groups[key] || 0) + "</span></span></div>";
+          previousKey = key;
+        }
+      }
+      html += rowHtml(item, i, words);
+    }
+    $("results").innerHTML = html;
+    var left = state.results.length - state.shown;
+    var more = $("moreBtn");
+    more.hidden = left <= 0;
+    if (left > 0) more.textContent = "Show " + Math.min(PAGE, left) + " more";
+    verifyVisible();
+  }
+  function showMore() {
+    state.shown = Math.min(state.results.length, state.shown + PAGE);
+    renderList();
+    updateActiveDescendant();
+  }
+  // Picked folders are snapshots; the browser-only build checks that visible files still exist.
+  function verifyVisible() {}
+
+  function select(index, scroll) {
+    if (index < 0 || index >= state.results.length) return;
+    if (index >= state.shown) {
+      state.shown = Math.min(state.results.length, index + PAGE);
+      renderList();
+    }
+    var old = $("r" + state.sel);
+    if (old) old.setAttribute("aria-selected", "false");
+    state.sel = index;
+    var row = $("r" + index);
+    if (row) {
+      row.setAttribute("aria-selected", "true");
+      if (scroll) row.scrollIntoView({ block: "nearest" });
+    }
+    updateActiveDescendant();
+  }
+  function updateActiveDescendant() {
+    var field = $("q");
+    if (state.tab === "list" && state.sel >= 0 && hasQuery() && $("r" + state.sel)) field.setAttribute("aria-activedescendant", "r" + state.sel);
+    else field.removeAttribute("aria-activedescendant");
+  }
+  function moveSelection(step) {
+    if (!state.results.length) return;
+    var next = Math.max(0, Math.min(state.results.length - 1, state.sel + step));
+    state.navigated = true;
+    select(next, true);
+  }
+  function enterInSearch() {
+    if (state.navigated && state.sel >= 0) {
+      var item = state.results[state.sel];
+      if (item && canPreview(item)) openPreview(item);
+      return;
+    }
+    runSearchNow();
+  }
+
+  function onResultsClick(event) {
+    var row = event.target.closest(".row");
+    if (!row) return;
+    var index = Number(row.dataset.i);
+    select(index, false);
+    var button = event.target.closest("button[data-act]");
+    if (button) runRowAction(button.dataset.act, state.results[index]);
+  }
+  function onResultsDoubleClick(event) {
+    var row = event.target.closest(".row");
+    if (!row || event.target.closest("button")) return;
+    var item = state.results[Number(row.dataset.i)];
+    if (item && canPreview(item)) openPreview(item);
+  }
+  function runRowAction(act, item) {
+    if (!item) return;
+    if (act === "preview") openPreview(item);
+    else if (act === "copy") copyPath(item);
+    else if (act === "reveal" || act === "open") handoff(item);
+    else if (act === "restore") askRestore(item);
+    else if (act === "showbin") {
+      NATIVE.reveal(item.p, null).catch(function (error) {
+        toast(String(error));
+      });
+    }
+  }
+
+  function setTab(tab) {
+    state.tab = tab;
+    [["list", $("tabList")], ["map", $("tabMap")]].forEach(function (pair) {
+      var on = pair[0] === tab;
+      pair[1].setAttribute("aria-selected", on ? "true" : "false");
+      pair[1].tabIndex = on ? 0 : -1;
+    });
+    render();
+  }
+  function placeInk() {
+    var tab = state.tab === "map" ? $("tabMap") : $("tabList");
+    var ink = $("tabInk");
+    ink.style.width = tab.offsetWidth + "px";
+    ink.style.transform = "translateX(" + (tab.offsetLeft - 4) + "px)";
+  }
+  function switchTabByKey() {
+    var next = state.tab === "list" ? "map" : "list";
+    setTab(next);
+    (next === "list" ? $("tabList") : $("tabMap")).focus();
+  }
+
+  // ---- Results: the empty answer and its tips ----------------------------------------------------
+  function chip(act, text, value) {
+    return '<button type="button" class="chip" data-act="' + act + '"' + (value != null ? ' data-value="' + esc(value) + '"' : "") + ">" + esc(text) + "</button>";
+  }
+  function renderEmpty(time) {
+    var q = state.q.trim();
+    var bin = binLabel();
+    var inBin = state.scope.type === "trash";
+    var box = $("empty");
+    if (inBin && !q) {
+      box.innerHTML =
+        '<div class="face" aria-hidden="true">🗑️</div><h2>Your ' + esc(bin) + " is empty</h2>" +
+        "<p>Nothing is waiting there: it was emptied, or nothing was deleted to it.</p>" +
+        '<ul class="tips"><li>Deleted something anyway? ' + chip("help", "What to do if it skipped the bin") + "</li></ul>";
+      return;
+    }
+    var pq = state.pq || parseQuery(q);
+    var tips = [];
+    var words = q.split(/\s+/).filter(Boolean);
+    if (words.length > 1) {
+      tips.push("Every word must match. Try one word at a time: " + words.slice(0, 4).map(function (w) {
+        return chip("fill", w, w);
+      }).join(" "));
+    } else if (q.length > 2) {
+      var tip = "Try fewer letters: " + chip("fill", q.slice(0, -1), q.slice(0, -1));
+      if (q.length > 5) {
+        var half = q.slice(0, Math.ceil(q.length / 2));
+        tip += " " + chip("fill", half, half);
+      }
+      tips.push(tip);
+    }
+    tips.push("Names don't need to be complete, but the letters must be in that order: <i>budg</i> finds <i>Budget_2026.xlsx</i>.");
+    if (pq.labels.length) {
+      tips.push("Your search has filters (" + pq.labels.map(esc).join(", ") + ")." + (NATIVE && !pq.toks.length ? " Add a few letters of the name too." : " Try it without them."));
+    }
+    if (!inBin) tips.push("Deleted it by mistake? " + chip("bin", "🗑️ Search the " + bin) + " " + chip("help", "What else can I do?"));
+    else tips.push("Not in the " + esc(bin) + "? " + chip("help", "What to do if it skipped the bin"));
+    if (state.kind !== "all" || state.age !== "any") {
+      var on = [];
+      if (state.kind !== "all") on.push(KIND_NAME[state.kind]);
+      if (state.age !== "any") on.push("last " + ageOf(state.age)[1]);
+      tips.push("Filters are on (" + on.map(esc).join(", ") + "). " + chip("clear", "Clear filters"));
+    }
+    if (!isDefaultScope()) tips.push("You searched one place only. " + chip("everywhere", "Search everywhere"));
+    tips.push("Look somewhere else: " + chip("scopes", "Search in…") + (NATIVE ? "" : " " + chip("pick", "Choose a folder")));
+    box.innerHTML =
+      '<div class="face" aria-hidden="true">' + (inBin ? "🗑️" : "🔍") + "</div>" +
+      "<h2>No matches for “" + esc(q) + "”</h2>" +
+      "<p>The search finished in " + esc(time) + " and looked in <b>" + esc(scopeLook()[1]) + "</b>. There is nothing by that name there.</p>" +
+      '<ul class="tips">' + tips.map(function (t) {
+        return "<li>" + t + "</li>";
+      }).join("") + "</ul>";
+  }
+  // One place for the small actions behind chips and links in generated markup.
+  function runChipAction(button) {
+    switch (button.dataset.act) {
+      case "fill":
+        setQuery(button.dataset.value);
+        $("q").focus();
+        break;
+      case "bin":
+        openBinScope();
+        break;
+      case "help":
+        openDeleted();
+        break;
+      case "clear":
+        state.kind = "all";
+        state.age = "any";
+        renderSideChips();
+        search();
+        break;
+      case "everywhere":
+        setScope(defaultScope());
+        break;
+      case "scopes":
+        openScopeMenu();
+        break;
+      case "pick":
+        chooseFolder();
+        break;
+      case "allow":
+        askEverywhere();
+        break;
+    }
+  }
+
+  // ---- Map ------------------------------------------------------------------------------------------
+  var SVG_NS = "http://www.w3.org/2000/svg";
+  function svgEl(tag, attrs, text) {
+    var el = document.createElementNS(SVG_NS, tag);
+    if (attrs) {
+      Object.keys(attrs).forEach(function (name) {
+        el.setAttribute(name, attrs[name]);
+      });
+    }
+    if (text != null) el.textContent = text;
+    return el;
+  }
+  function newNode(label, extra) {
+    var node = { label: label, kids: new Map(), order: [], leaves: 0 };
+    if (extra) Object.keys(extra).forEach(function (k) {
+      node[k] = extra[k];
+    });
+    return node;
+  }
+  function childOf(parent, key, make) {
+    var child = parent.kids.get(key);
+    if (!child) {
+      child = make();
+      parent.kids.set(key, child);
+      parent.order.push(key);
+    }
+    return child;
+  }
+  function isFolderNode(node) {
+    return !node.lane && !node.item;
+  }
+  function buildTree(items) {
+    var root = newNode("");
+    items.forEach(function (item, index) {
+      var parts = item.p.split(/[\/\\]/).filter(Boolean);
+      if (parts.length && parts[parts.length - 1] === item.n) parts.pop();
+      var node = childOf(root, item.src, function () {
+        return newNode(item.src, { lane: true });
+      });
+      node.leaves++;
+      parts.forEach(function (part) {
+        node = childOf(node, part, function () {
+          return newNode(part);
+        });
+        node.leaves++;
+      });
+      childOf(node, "\u0000" + index, function () {
+        return newNode(item.n, { item: item, idx: index });
+      });
+    });
+    foldChains(root);
+    return root;
+  }
+  // A folder whose only child is a folder merges with it: Users, alex, Documents become one label.
+  function foldChains(node) {
+    node.order.forEach(function (key) {
+      var child = node.kids.get(key);
+      while (isFolderNode(child) && child.order.length === 1) {
+        var only = child.kids.get(child.order[0]);
+        if (!isFolderNode(only)) break;
+        child.label += "/" + only.label;
+        child.kids = only.kids;
+        child.order = only.order;
+      }
+      foldChains(child);
+    });
+  }
+
+  function annotateTree(node, key) {
+    node.key = key;
+    if (node.item) {
+      node.minIdx = node.idx;
+      return;
+    }
+    node.minIdx = Infinity;
+    node.order.forEach(function (k) {
+      var child = node.kids.get(k);
+      annotateTree(child, key ? key + "/" + child.label : child.label);
+      node.minIdx = Math.min(node.minIdx, child.minIdx);
+    });
+  }
+
+  function mapGeometry(narrow) {
+    return {
+      narrow: narrow,
+      row: 26,
+      col: narrow ? 118 : 200,
+      side: narrow ? 18 : 24,
+      margin: 18,
+      laneGap: 14,
+      folderLen: narrow ? 14 : 26
+    };
+  }
+  function layoutMap(root, total, geo) {
+    var y = geo.margin;
+    var maxDepth = 0;
+    var bands = [];
+    function isOpen(node) {
+      if (node.lane || node.key === "") return true;
+      if (state.mapToggle.has(node.key)) return state.mapToggle.get(node.key);
+      return total <= 40 || node.minIdx < 12;
+    }
+    function layout(node, depth) {
+      node.depth = depth;
+      maxDepth = Math.max(maxDepth, depth);
+      node.collapsed = false;
+      if (node.item) {
+        node.top = node.y = y;
+        y += geo.row;
+        return;
+      }
+      if (!isOpen(node)) {
+        node.collapsed = true;
+        node.top = node.y = y;
+        y += geo.row;
+        return;
+      }
+      var start = y;
+      if (node.lane) {
+        if (geo.narrow) y += 22;
+        start = y;
+      }
+      var kids = node.order.map(function (k) {
+        return node.kids.get(k);
+      });
+      kids.forEach(function (kid) {
+        layout(kid, depth + 1);
+      });
+      if (node.lane && y < start + 2 * geo.row) y = start + 2 * geo.row;
+      node.top = kids.length ? kids[0].top : start;
+      node.y = node.lane ? node.top : kids.length ? (kids[0].y + kids[kids.length - 1].y) / 2 : start;
+      if (node.lane) {
+        node.band = { top: start - (geo.narrow ? 30 : 8), bottom: y - geo.row + 16 };
+        bands.push(node.band);
+        y += geo.laneGap;
+      }
+    }
+    layout(root, -1);
+    return { height: y + geo.margin, maxDepth: maxDepth, bands: bands };
+  }
+
+  function renderMap() {
+    var svg = $("mapSvg");
+    svg.textContent = "";
+    var shownResults = state.results.slice(0, MAP_LEAVES);
+    var root = buildTree(shownResults);
+    var geo = mapGeometry($("map").clientWidth < 600);
+    if (state.mapQ !== state.q) {
+      state.mapToggle = new Map();
+      state.mapQ = state.q;
+    }
+    annotateTree(root, "");
+    var laid = layoutMap(root, shownResults.length, geo);
+    var width = 2 * geo.side + laid.maxDepth * geo.col + (geo.narrow ? 230 : 320);
+    svg.setAttribute("width", width);
+    svg.setAttribute("height", laid.height);
+    svg.setAttribute("viewBox", "0 0 " + width + " " + laid.height);
+
+    var bandLayer = svgEl("g", { class: "m-bands" });
+    var edgeLayer = svgEl("g", { class: "m-edges" });
+    var nodeLayer = svgEl("g", { class: "m-nodes" });
+    var wordLayer = svgEl("g", { class: "m-word-layer" });
+    laid.bands.forEach(function (band) {
+      bandLayer.appendChild(svgEl("rect", { x: 8, y: band.top, width: width - 16, height: band.bottom - band.top, rx: 12, class: "m-band" }));
+    });
+    var xOf = function (node) {
+      return geo.side + node.depth * geo.col;
+    };
+    (function draw(node) {
+      var open = node.key === "" || node.lane || (isFolderNode(node) && !node.collapsed);
+      if (node.depth >= 0) {
+        var drawn = mapNode(node, xOf(node), geo);
+        nodeLayer.appendChild(drawn[0]);
+        wordLayer.appendChild(drawn[1]);
+      }
+      if (!open || node.item) return;
+      node.order.forEach(function (k) {
+        var child = node.kids.get(k);
+        if (node.depth >= 0) {
+          var x1 = xOf(node) + 6;
+          var x2 = xOf(child) - 6;
+          var mid = (x1 + x2) / 2;
+          edgeLayer.appendChild(svgEl("path", { class: "m-edge", d: "M" + x1 + " " + node.y + " C" + mid + " " + node.y + " " + mid + " " + child.y + " " + x2 + " " + child.y }));
+        }
+        draw(child);
+      });
+    })(root);
+    svg.appendChild(bandLayer);
+    svg.appendChild(edgeLayer);
+    svg.appendChild(nodeLayer);
+    svg.appendChild(wordLayer);
+    var total = state.results.length;
+    $("mapNote").textContent =
+      (total > MAP_LEAVES ? "Showing the top " + MAP_LEAVES + " of " + nf(total) + " matches. " : "") +
+      "One lane per place things live. Click a file to preview it, or a folder to open or close it.";
+  }
+
+  // A node is a focusable target (dot, tooltip, an invisible hit area) plus its drawn words. The words
+  // sit in a layer of their own: they are shortened, so the target carries the full label instead.
+  function mapNode(node, x, geo) {
+    var words = svgEl("g", { class: "m-words", "aria-hidden": "true" });
+    var write = function (wx, wy, cls, text) {
+      words.appendChild(svgEl("text", { x: wx, y: wy, class: cls }, text));
+    };
+    var target;
+    if (node.lane) {
+      target = svgEl("g", { class: "m-lane" });
+      var count = node.leaves + " " + plural(node.leaves, "match", "matches");
+      var title = node.label.toUpperCase();
+      target.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 8, class: "m-lane-dot" }));
+      if (geo.narrow) {
+        var ty = node.band.top + 18;
+        write(18, ty, "m-lane-title", title);
+        write(18 + title.length * 8 + 10, ty, "m-count m-lane-count", count);
+      } else {
+        write(x + 14, node.y + 4, "m-lane-title", title);
+        write(x + 14, node.y + 18, "m-count m-lane-count", count);
+      }
+      return [target, words];
+    }
+    if (node.item) {
+      var item = node.item;
+      var name = trunc(item.n, 44);
+      target = svgEl("g", { class: "m-leaf", tabindex: "0", role: "button", "data-idx": node.idx, "aria-label": "Preview " + item.n + " in " + item.p });
+      target.appendChild(svgEl("title", null, item.p));
+      target.appendChild(svgEl("rect", { x: x - 8, y: node.y - 11, width: 22 + name.length * 7.6, height: 22, class: "m-hit" }));
+      target.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 6, class: "m-dot k-" + kindKey(item) }));
+      write(x + 12, node.y + 4, "m-leaf-name", name);
+      return [target, words];
+    }
+    var label = node.label;
+    if (geo.narrow && label.indexOf("/") >= 0) label = "…/" + label.slice(label.lastIndexOf("/") + 1);
+    label = trunc(label, geo.folderLen);
+    var open = !node.collapsed;
+    target = svgEl("g", {
+      class: "m-folder" + (open ? " open" : ""),
+      tabindex: "0",
+      role: "button",
+      "aria-expanded": open ? "true" : "false",
+      "data-key": node.key,
+      "aria-label": (open ? "Close " : "Open ") + node.label + ", " + node.leaves + " matches"
+    });
+    target.appendChild(svgEl("title", null, node.label + " (" + node.leaves + ")"));
+    if (open) {
+      target.appendChild(svgEl("rect", { x: x - 7, y: node.y - 22, width: 20 + label.length * 7, height: 30, class: "m-hit" }));
+      target.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 5, class: "m-fdot" }));
+      write(x + 11, node.y - 7, "m-folder-name", label);
+    } else {
+      var countX = x + 13 + label.length * 6.6 + 8;
+      var inside = node.leaves + " inside";
+      target.appendChild(svgEl("rect", { x: x - 9, y: node.y - 11, width: countX - x + 9 + inside.length * 6.6, height: 22, class: "m-hit" }));
+      target.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 7, class: "m-fdot closed" }));
+      write(x, node.y + 4, "m-plus", "+");
+      write(x + 13, node.y + 4, "m-folder-name", label);
+      write(countX, node.y + 4, "m-count m-inside", inside);
+    }
+    return [target, words];
+  }
+
+  function mapAction(target, byKey) {
+    var g = target.closest(".m-leaf, .m-folder");
+    if (!g) return;
+    if (g.classList.contains("m-folder")) {
+      var key = g.getAttribute("data-key");
+      state.mapToggle.set(key, g.getAttribute("aria-expanded") !== "true");
+      renderMap();
+      if (byKey) {
+        var again = Array.prototype.find.call($("mapSvg").querySelectorAll(".m-folder"), function (el) {
+          return el.getAttribute("data-key") === key;
+        });
+        if (again) again.focus({ preventScroll: true });
+      }
+      return;
+    }
+    var index = Number(g.getAttribute("data-idx"));
+    state.sel = index;
+    var item = state.results[index];
+    if (item && canPreview(item)) openPreview(item);
+  }
+
+  // The drawing for a search that found nothing: it fanned out to every place and missed.
+  function searchedPlaces() {
+    var s = state.scope;
+    var places = [];
+    var demoLabels = function () {
+      if (!DEMO) return;
+      Object.keys(DEMO.sources).forEach(function (key) {
+        places.push(DEMO.sources[key] + " (demo)");
+      });
+    };
+    if (s.type === "place") places.push(s.place.label);
+    else if (s.type === "trash") places.push(binLabel() + (NATIVE ? "" : " (demo)"));
+    else if (s.type === "folder") {
+      var f = scopeFolder();
+      if (f) places.push("Your folder · " + f.name);
+    } else if (s.type === "demo") demoLabels();
+    else {
+      if (NATIVE) {
+        if (state.native.files) places.push("This computer");
+        if (state.native.history) places.push("Browser history");
+        if (state.native.proc) places.push("Running processes");
+      }
+      if (state.demo) demoLabels();
+      state.folders.forEach(function (f) {
+        places.push("Your folder · " + f.name);
+      });
+    }
+    return places;
+  }
+  function renderCoverage() {
+    var svg = $("mapSvg");
+    svg.textContent = "";
+    var places = searchedPlaces();
+    var narrow = $("map").clientWidth < 600;
+    var row = narrow ? 54 : 46;
+    var pad = 22;
+    var qx = narrow ? 22 : 28;
+    var laneX = narrow ? 112 : 230;
+    var missX = 520;
+    var height = Math.max(places.length, 1) * row + 2 * pad;
+    var width = narrow ? Math.max(300, $("map").clientWidth - 2) : 780;
+    var middle = height / 2;
+    svg.setAttribute("width", width);
+    svg.setAttribute("height", height);
+    svg.setAttribute("viewBox", "0 0 " + width + " " + height);
+    places.forEach(function (label, i) {
+      var cy = pad + i * row + row / 2;
+      var cx = (qx + laneX) / 2;
+      svg.appendChild(svgEl("rect", { x: laneX - 16, y: cy - (row - 8) / 2, width: width - 8 - (laneX - 16), height: row - 8, rx: 12, class: "m-band" }));
+      svg.appendChild(svgEl("path", { class: "m-edge", d: "M" + (qx + 10) + " " + middle + " C" + cx + " " + middle + " " + cx + " " + cy + " " + (laneX - 8) + " " + cy }));
+      svg.appendChild(svgEl("circle", { cx: laneX, cy: cy, r: 7, class: "m-lane-dot" }));
+      if (narrow) {
+        svg.appendChild(svgEl("text", { x: laneX + 14, y: cy - 3, class: "m-leaf-name" }, trunc(label, Math.floor((width - laneX - 30) / 8))));
+        svg.appendChild(svgEl("text", { x: laneX + 14, y: cy + 14, class: "m-miss" }, "✕ no match"));
+      } else {
+        svg.appendChild(svgEl("text", { x: laneX + 14, y: cy + 4, class: "m-leaf-name" }, trunc(label, 30)));
+        svg.appendChild(svgEl("line", { x1: missX - 70, y1: cy, x2: missX - 10, y2: cy, class: "m-dash" }));
+        svg.appendChild(svgEl("circle", { cx: missX, cy: cy, r: 7, class: "m-miss-ring" }));
+        svg.appendChild(svgEl("text", { x: missX + 14, y: cy + 4, class: "m-miss" }, "no match"));
+      }
+    });
+    svg.appendChild(svgEl("circle", { cx: qx, cy: middle, r: 10, class: "m-query" }));
+    svg.appendChild(svgEl("text", { x: qx - 6, y: middle - 18, class: "m-leaf-name" }, "“" + trunc(state.q.trim(), narrow ? 14 : 24) + "”"));
+    $("mapNote").textContent =
+      "Searched " + places.length + " " + plural(places.length, "place", "places") + " for “" + state.q.trim() +
+      "”. None of them has a match. The Locations tab has suggestions for what to try next.";
+  }
+
+  // ---- Preview drawer -----------------------------------------------------------------------------
+  function canPreview(item) {
+    if (kindKey(item) === "folder" || isBinItem(item)) return false;
+    return !!(item.demo || item.h || item.file || (item.native && item.s === "files"));
+  }
+  function canRestore(item) {
+    if (!isBinItem(item)) return false;
+    return !!(item.demo || (item.id && state.nativeStatus && state.nativeStatus.can_restore));
+  }
+  function kindName(item) {
+    return KIND_NAME[item.k] && item.k !== "all" ? KIND_NAME[item.k] : "File";
+  }
+  function openPreview(item) {
+    closePreview();
+    state.openItem = item;
+    $("pvReveal").hidden = true;
+    $("pvName").textContent = item.n;
+    $("pvDot").className = "pv-dot k-" + kindKey(item);
+    $("pvPath").textContent = item.url || item.p;
+    var facts = [["Kind", kindName(item)], ["Where", item.src + (item.demo ? " (demo)" : "")]];
+    if (["web", "proc", "folder"].indexOf(item.k) < 0) facts.push(["Size", fmtSize(item.z)]);
+    facts.push([item.k === "web" ? "Last visit" : item.k === "proc" ? "Started" : "Modified", fmtDate(item.t)]);
+    $("pvMeta").innerHTML = facts.map(function (f) {
+      return "<div><dt>" + esc(f[0]) + "</dt><dd>" + esc(f[1]) + "</dd></div>";
+    }).join("");
+    $("pvBody").innerHTML = '<div class="spinner" role="img" aria-label="Reading"></div>';
+    $("pvFoot").textContent = "";
+    $("preview").hidden = false;
+    document.body.classList.add("pv-open");
+    addRecent(state.q.trim());
+    if (item.demo) return demoPreview(item);
+    if (item.native && item.s === "files") $("pvReveal").hidden = false;
+    if (item.native) nativePreview(item);
+  }
+  function closePreview() {
+    if (state.objectUrl) {
+      URL.revokeObjectURL(state.objectUrl);
+      state.objectUrl = null;
+    }
+    $("pvBody").textContent = "";
+    $("preview").hidden = true;
+    document.body.classList.remove("pv-open");
+    state.openItem = null;
+  }
+  var NO_PREVIEW = "No preview for this kind of file. Sorvane only reads text and images, so the details above are all there is.";
+  function showMessage(html) {
+    $("pvBody").innerHTML = '<p class="pv-msg">' + html + "</p>";
+  }
+  function showText(text) {
+    var pre = document.createElement("pre");
+    pre.textContent = text;
+    $("pvBody").textContent = "";
+    $("pvBody").appendChild(pre);
+  }
+  // Reads from the core arrive with the desktop requests; the drawer says so meanwhile.
+  function nativePreview() {
+    showMessage(esc(NO_PREVIEW));
+    $("pvFoot").textContent = "Nothing was read from inside this file.";
+  }
+  function demoPicture(name) {
+    var h = (name.length * 37) % 360;
+    var svg =
+      '<svg xmlns="http://www.w3.org/2000/svg" width="640" height="420" viewBox="0 0 640 420">' +
+      '<defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="hsl(' + h + ',70%,60%)"/>' +
+      '<stop offset="1" stop-color="hsl(' + ((h + 80) % 360) + ',70%,45%)"/></linearGradient></defs>' +
+      '<rect width="640" height="420" fill="url(#g)"/><circle cx="470" cy="130" r="54" fill="#fff" fill-opacity="0.55"/>' +
+      '<path d="M0 420 L210 210 L330 330 L430 250 L640 420 Z" fill="#000" fill-opacity="0.25"/></svg>';
+    return "data:image/svg+xml;charset=utf-8," + encodeURIComponent(svg);
+  }
+  function demoPreview(item) {
+    setTimeout(function () {
+      if (state.openItem !== item) return;
+      var when = fmtDate(item.t);
+      var parts = item.p.split("/");
+      if (item.k === "img") {
+        var img = document.createElement("img");
+        img.alt = "Demo image";
+        img.src = demoPicture(item.n);
+        $("pvBody").textContent = "";
+        $("pvBody").appendChild(img);
+      } else if (item.k === "web") {
+        showText(
+          "Browser history entry (demo)\n\nTitle:    " + item.n + "\nAddress:  https://" + (parts[2] || "") + "/…\nBrowser:  " + parts[0] + ", " + (parts[1] || "") +
+          "\nVisited:  " + when + "\n\nThe desktop app reads this from the browser's own history file, read-only.\nIt never opens the page."
+        );
+      } else if (item.k === "proc") {
+        showText("Running process (demo)\n\n" + item.n + "\nOwner:    alex\nStarted:  " + when + "\n\nThe desktop app lists processes the way a task manager does.\nIt never reads their memory.");
+      } else if (item.k === "media" || item.k === "arch") {
+        showMessage(esc(NO_PREVIEW));
+      } else if (item.k === "data") {
+        var rows = ["Category,Q1,Q2,Q3,Q4"];
+        ["Rent", "Payroll", "Software", "Travel", "Marketing", "Hardware", "Training", "Misc"].forEach(function (cat, i) {
+          var cells = [cat];
+          for (var q = 1; q <= 4; q++) cells.push(((i + 3) * 1371 * q) % 9000 + 500);
+          rows.push(cells.join(","));
+        });
+        showText(rows.join("\n"));
+      } else {
+        var title = item.n.replace(/\.[^.]*$/, "").replace(/[_-]/g, " ");
+        showText(
+          "# " + title + "\n\nDemo content. This file does not exist; it lives in a made-up computer\nso you can see what a preview looks like before choosing a real folder.\n\n" +
+          "- Owner: Alex\n- Last edited: " + when + "\n- Status: draft\n\nIn a real folder, Preview reads at most the first 64 KB of one file,\nshows it here, and keeps nothing."
+        );
+      }
+      $("pvFoot").textContent = "Demo content, made up on the spot. Nothing on your device was read.";
+    }, 60);
+  }
+  function copyPath(item) {
+    var text = item.url || item.p;
+    var what = item.url ? "Address" : "Path";
+    var shown = function () {
+      toast(text);
+    };
+    if (!navigator.clipboard || !navigator.clipboard.writeText) return shown();
+    navigator.clipboard.writeText(text).then(function () {
+      toast(what + " copied 📋");
+    }, shown);
+  }
+  function handoff(item) {
+    if (!NATIVE) return;
+    var request = item.url ? NATIVE.reveal(null, item.url) : NATIVE.reveal(item.p, null);
+    request.then(
+      function () {
+        toast(item.url ? "Opened in your browser 🌐" : "Showing it in your file manager 📂");
+      },
+      function (error) {
+        toast("Could not hand off: " + error);
+      }
+    );
+  }
+  // Putting a bin item back asks first; the question gains its texts with the restore flow.
+  function askRestore() {
+    openDialog("restore");
+  }
+
+  // ---- Dialogs ------------------------------------------------------------------------------------
+  // The tour, the privacy checks and the deleted-file help also close on a click on their backdrop.
+  var BACKDROP_CLOSES = ["welcome", "verify", "deleted"];
+  // While one of these is open, page-wide keys stay with it.
+  var HOLDS_KEYS = ["welcome", "verify", "consent", "deleted", "restore"];
+  function openDialog(id) {
+    var dialog = $(id);
+    closeSidebar();
+    closeScopeMenu(false);
+    applyBinNames();
+    if (!dialog.open) dialog.showModal();
+  }
+  function dialogHoldsKeys() {
+    return HOLDS_KEYS.some(function (id) {
+      return $(id).open;
+    });
+  }
+  function anyDialogOpen() {
+    return !!document.querySelector("dialog[open]");
+  }
+  function openWelcome() {
+    openDialog("welcome");
+  }
+  function openVerify() {
+    openDialog("verify");
+  }
+  function openClean() {
+    openDialog("clean");
+  }
+  function openDeleted() {
+    openDialog("deleted");
+  }
+  function openWhatsNew() {
+    openDialog("whatsNew");
+  }
+  function askEverywhere() {
+    openDialog("consent");
+  }
+  function chooseFolder() {
+    if (NATIVE) return;
+    $("dirInput").click();
+  }
+  function wireDialogs() {
+    document.querySelectorAll("dialog").forEach(function (dialog) {
+      dialog.addEventListener("click", function (event) {
+        if (event.target === dialog && BACKDROP_CLOSES.indexOf(dialog.id) >= 0) dialog.close();
+      });
+    });
+    document.querySelectorAll(".dlg-close").forEach(function (button) {
+      button.addEventListener("click", function () {
+        button.closest("dialog").close();
+      });
+    });
+    [["wSkip", "welcome"], ["consentNo", "consent"], ["newOk", "whatsNew"], ["restoreNo", "restore"], ["clConfirmNo", "clConfirm"]].forEach(function (pair) {
+      $(pair[0]).addEventListener("click", function () {
+        $(pair[1]).close();
+      });
+    });
+  }
+
+  // ---- Keyboard: every shortcut in one table --------------------------------------------------------
+  // page: anywhere outside text fields; search: in the search field; tabs: on the result tabs;
+  // menu: in the scope menu; map: on a focused map node.
+  var SHORTCUTS = {
+    page: {
+      "/": function () {
+        $("q").focus();
+        $("q").select();
+      },
+      s: toggleSidebar,
+      S: toggleSidebar,
+      t: flipTheme,
+      T: flipTheme,
+      "?": openWelcome,
+      1: function () {
+        if (state.q !== "") setTab("list");
+      },
+      2: function () {
+        if (state.q !== "") setTab("map");
+      }
+    },
+    search: {
+      ArrowDown: function () {
+        moveSelection(1);
+      },
+      ArrowUp: function () {
+        moveSelection(-1);
+      },
+      Enter: enterInSearch
+    },
+    tabs: { ArrowLeft: switchTabByKey, ArrowRight: switchTabByKey },
+    menu: {
+      ArrowDown: function () {
+        moveMenuFocus(1);
+      },
+      ArrowUp: function () {
+        moveMenuFocus(-1);
+      },
+      Escape: function () {
+        closeScopeMenu(true);
+      }
+    },
+    map: {
+      Enter: function (event) {
+        mapAction(event.target, true);
+      },
+      " ": function (event) {
+        mapAction(event.target, true);
+      }
+    }
+  };
+  // Escape closes the nearest thing first: the preview, the sidebar, the query, then the bin scope.
+  function escapeAction() {
+    if (state.openItem || !$("preview").hidden) return closePreview();
+    if (sidebarOpen()) return closeSidebar();
+    if (state.q !== "") {
+      setQuery("");
+      $("q").focus();
+      return;
+    }
+    if (state.scope.type === "trash") setScope(defaultScope());
+  }
+  function inTextField(el) {
+    if (!el) return false;
+    var tag = el.tagName;
+    if (tag === "TEXTAREA" || el.isContentEditable) return true;
+    if (tag !== "INPUT") return false;
+    return ["checkbox", "radio", "button", "submit", "reset", "file", "range", "color"].indexOf(el.type) < 0;
+  }
+  function runShortcut(table, event) {
+    var action = Object.prototype.hasOwnProperty.call(table, event.key) ? table[event.key] : null;
+    if (!action) return false;
+    event.preventDefault();
+    action(event);
+    return true;
+  }
+  function onLocalKey(event) {
+    var target = event.target;
+    var table = null;
+    if (target === $("q")) table = SHORTCUTS.search;
+    else if (target.getAttribute && target.getAttribute("role") === "tab" && target.closest("#tabs")) table = SHORTCUTS.tabs;
+    else if (target.closest && target.closest("#scopeMenu")) table = SHORTCUTS.menu;
+    else if (target.closest && target.closest("#mapSvg")) table = SHORTCUTS.map;
+    if (table && !event.altKey && !event.ctrlKey && !event.metaKey && runShortcut(table, event)) event.stopPropagation();
+  }
+  function onPageKey(event) {
+    markActive();
+    if (dialogHoldsKeys()) return;
+    if (event.key === "Escape") {
+      if (anyDialogOpen()) return;
+      event.preventDefault(); // the search field would otherwise clear itself too
+      if (!$("scopeMenu").hidden) return closeScopeMenu(true);
+      escapeAction();
+      return;
+    }
+    if (inTextField(event.target) || event.ctrlKey || event.metaKey || event.altKey) return;
+    runShortcut(SHORTCUTS.page, event);
+  }
+  function markActive() {
+    state.lastActive = Date.now();
+  }
+
+  // ---- Start-up -----------------------------------------------------------------------------------
+  var DOWNLOAD_URL = "https://github.com/sorvane/sorvane#readme";
+
+  function attachHandlers() {
+    $("menuBtn").addEventListener("click", openSidebar);
+    $("sideClose").addEventListener("click", closeSidebar);
+    $("scrim").addEventListener("click", closeSidebar);
+    $("themeBtn").addEventListener("click", flipTheme);
+    $("helpBtn").addEventListener("click", openWelcome);
+    $("kindChips").addEventListener("click", chooseSideChip);
+    $("ageChips").addEventListener("click", chooseSideChip);
+    document.querySelectorAll("[data-trick]").forEach(function (button) {
+      button.addEventListener("click", function () {
+        runTrick(button.dataset.trick);
+      });
+    });
+    $("recentList").addEventListener("click", function (event) {
+      var b = event.target.closest("[data-recent]");
+      if (b) useRecent(b.dataset.recent);
+    });
+    $("srcDemo").addEventListener("change", function () {
+      setDemo($("srcDemo").checked);
+    });
+    $("optHidden").addEventListener("change", function () {
+      state.includeHidden = $("optHidden").checked;
+      toast("Applies to folders you add from now on.");
+    });
+    $("addFolderSide").addEventListener("click", chooseFolder);
+    $("cleanSide").addEventListener("click", openClean);
+    $("deletedSide").addEventListener("click", openDeleted);
+    $("verifySide").addEventListener("click", openVerify);
+    $("trustVerify").addEventListener("click", openVerify);
+    $("aboutNews").addEventListener("click", openWhatsNew);
+
+    $("scopeBtn").addEventListener("click", function () {
+      if ($("scopeMenu").hidden) openScopeMenu();
+      else closeScopeMenu(false);
+    });
+    $("scopeMenu").addEventListener("click", function (event) {
+      var entry = event.target.closest("[data-entry]");
+      if (entry) chooseMenuEntry(Number(entry.dataset.entry));
+    });
+    document.addEventListener("click", function (event) {
+      if (!$("scopeMenu").hidden && !event.target.closest("#scopeMenu, #scopeBtn")) closeScopeMenu(false);
+    });
+
+    var field = $("q");
+    field.addEventListener("input", function () {
+      state.q = field.value;
+      state.navigated = false;
+      search();
+    });
+    $("goBtn").addEventListener("click", runSearchNow);
+
+    $("tabList").addEventListener("click", function () {
+      setTab("list");
+    });
+    $("tabMap").addEventListener("click", function () {
+      setTab("map");
+    });
+    $("facetKinds").addEventListener("click", function (event) {
+      var b = event.target.closest("[data-kind]");
+      if (b) setKind(b.dataset.kind);
+    });
+    $("facetAge").addEventListener("change", function () {
+      state.age = $("facetAge").value;
+      renderSideChips();
+      search();
+    });
+    $("groupSeg").addEventListener("click", function (event) {
+      var b = event.target.closest("[data-group]");
+      if (b) setGroup(b.dataset.group);
+    });
+    $("results").addEventListener("click", onResultsClick);
+    $("results").addEventListener("dblclick", onResultsDoubleClick);
+    $("moreBtn").addEventListener("click", showMore);
+    $("mapSvg").addEventListener("click", function (event) {
+      mapAction(event.target, false);
+    });
+    ["empty", "scopeLine"].forEach(function (id) {
+      $(id).addEventListener("click", function (event) {
+        var b = event.target.closest("button[data-act]");
+        if (b) runChipAction(b);
+      });
+    });
+
+    $("pvClose").addEventListener("click", closePreview);
+    $("pvCopy").addEventListener("click", function () {
+      if (state.openItem) copyPath(state.openItem);
+    });
+    $("pvReveal").addEventListener("click", function () {
+      if (state.openItem) handoff(state.openItem);
+    });
+    wireDialogs();
+
+    document.addEventListener("keydown", onLocalKey, true);
+    document.addEventListener("keydown", onPageKey);
+    ["pointerdown", "input", "wheel"].forEach(function (type) {
+      document.addEventListener(type, markActive, { passive: true });
+    });
+    window.addEventListener("scroll", onScroll, { passive: true });
+    window.addEventListener("resize", placeInk);
+    document.addEventListener("securitypolicyviolation", function (event) {
+      if (/^connect-src/.test(event.effectiveDirective || event.violatedDirective || "")) state.blocked++;
+    });
+  }
+
+  function applyStatus(status) {
+    state.nativeStatus = status;
+    applyBinNames();
+    if (status && status.hotkey) {
+      $("hotkeyKeys").innerHTML = String(status.hotkey).split(" ").filter(Boolean).map(function (k) {
+        return "<kbd>" + esc(k) + "</kbd>";
+      }).join(" ");
+      $("hotkeyRow").hidden = false;
+    }
+    render();
+  }
+
+  function start() {
+    if (NATIVE) document.documentElement.classList.add("native");
+    $("facetAge").innerHTML = AGES.map(function (a) {
+      return '<option value="' + esc(a[0]) + '">' + esc(a[1]) + "</option>";
+    }).join("");
+    attachHandlers();
+    applyBinNames();
+    if (NATIVE) {
+      state.demo = false;
+      $("srcDemo").checked = false;
+      NATIVE.status().then(applyStatus, function () {});
+      if (NATIVE.onFocusRequest) {
+        NATIVE.onFocusRequest(function () {
+          markActive();
+          $("q").focus();
+          $("q").select();
+        });
+      }
+    }
+    var storedGroup = storeGet("sv.group");
+    if (storedGroup === "kind" || storedGroup === "place" || storedGroup === "folder") state.group = storedGroup;
+    applyTheme(document.documentElement.getAttribute("data-theme") === "dark" ? "dark" : "light");
+    renderSideChips();
+    renderFolders();
+    renderRecent();
+    render();
+    requestAnimationFrame(placeInk);
+    $("q").focus();
+  }
+
+  start();
+})();

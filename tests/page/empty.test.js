@@ -1,0 +1,89 @@
+// Nothing found: the page says so plainly, says where it looked and offers the next step.
+"use strict";
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const { startSuite, rows, typeQuery } = require("./harness");
+
+let suite;
+let page;
+before(async () => {
+  suite = await startSuite();
+  page = await suite.open();
+});
+after(async () => {
+  assert.deepEqual(page.problems, []);
+  await suite.close();
+});
+
+async function tips() {
+  return page.$$eval("#empty .tips li", (els) => els.map((li) => ({
+    text: li.textContent.replace(/\s+/g, " ").trim(),
+    chips: Array.from(li.querySelectorAll("button")).map((b) => b.textContent)
+  })));
+}
+
+test("no matches: the heading, the time and the place, and tips in order", async () => {
+  await typeQuery(page, "zzqx report");
+  assert.match(await page.textContent("#stat"), /^✓ Search complete · no matches · \d+\.\d+ ms$/);
+  assert.equal(await page.textContent("#empty h2"), "No matches for “zzqx report”");
+  assert.match(await page.textContent("#empty > p"), /^The search finished in \d+\.\d+ ms and looked in Everything here\. There is nothing by that name there\.$/);
+  const list = await tips();
+  assert.deepEqual(list.map((t) => t.text.slice(0, 20)), [
+    "Every word must matc",
+    "Names don't need to ",
+    "Deleted it by mistak",
+    "Look somewhere else:"
+  ]);
+  assert.deepEqual(list[0].chips, ["zzqx", "report"]);
+  assert.deepEqual(list[2].chips, ["🗑️ Search the Trash", "What else can I do?"]);
+  assert.deepEqual(list[3].chips, ["Search in…", "Choose a folder"]);
+  await page.click("#empty button:text('report')");
+  assert.equal(await page.inputValue("#q"), "report");
+  assert.ok((await rows(page)).length > 0);
+});
+
+test("fewer letters, filter tips, and clearing the filters", async () => {
+  await typeQuery(page, "budgets");
+  assert.deepEqual((await tips())[0].chips, ["budget", "budg"]);
+  await typeQuery(page, "bxq");
+  assert.deepEqual((await tips())[0].chips, ["bx"]);
+  await typeQuery(page, "bx");
+  assert.match((await tips())[0].text, /^Names don't need/, "two letters get no fewer-letters tip");
+
+  await typeQuery(page, "zzqx ext:pdf size:>1mb");
+  assert.ok((await tips()).some((t) => t.text === "Your search has filters (.pdf, over 1.0 MB). Try it without them."));
+
+  await typeQuery(page, "budget");
+  await page.click('#facetKinds [data-kind="proc"]');
+  await page.selectOption("#facetAge", "1d");
+  await typeQuery(page, "budget_2026");
+  const list = await tips();
+  const filterTip = list.find((t) => t.text.startsWith("Filters are on"));
+  assert.equal(filterTip.text, "Filters are on (Apps, last 24 hours). Clear filters");
+  await page.click("#empty button:text('Clear filters')");
+  assert.ok((await rows(page)).length > 0);
+  assert.equal(await page.inputValue("#facetAge"), "any");
+  assert.equal(await page.getAttribute('#kindChips [data-kind="all"]', "aria-pressed"), "true");
+});
+
+test("the Map tab shows every place searched, each a miss", async () => {
+  await typeQuery(page, "zzqx");
+  await page.click("#tabMap");
+  assert.equal(await page.isVisible("#empty"), false);
+  assert.equal(await page.isVisible("#mapPanel"), true);
+  assert.equal(
+    await page.textContent("#mapNote"),
+    "Searched 7 places for “zzqx”. None of them has a match. The Locations tab has suggestions for what to try next."
+  );
+  assert.equal(await page.$$eval("#mapSvg .m-miss", (els) => els.length), 7);
+  await page.click("#tabList");
+  assert.equal(await page.isVisible("#empty"), true);
+});
+
+test("Search now with an empty field asks for letters", async () => {
+  await typeQuery(page, "   ");
+  await page.click("#goBtn");
+  assert.equal(await page.textContent("#toast"), "Type a few letters of a name first, for example “budg”.");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "q");
+  assert.equal(await page.isVisible("#resultsWrap"), false);
+});

@@ -1,0 +1,120 @@
+// Drives the real page in Debian's Chromium: one browser and one static server per test file.
+"use strict";
+const path = require("node:path");
+const fs = require("node:fs");
+const { chromium } = require("playwright-core");
+const { serve } = require("./server");
+
+const DIST = path.resolve(__dirname, "../../dist");
+const ARTIFACTS = path.join(__dirname, "artifacts");
+const CHROMIUM = process.env.SORVANE_CHROMIUM || "/usr/bin/chromium";
+const FLAGS = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--no-first-run"
+];
+
+// The page links a web-app manifest that only the browser-only build ships; its absence is expected here.
+const EXPECTED_NOISE = [/manifest\.webmanifest/, /Failed to load resource: the server responded with a status of 404/];
+
+async function startSuite() {
+  const server = await serve(DIST);
+  const browser = await chromium.launch({ executablePath: CHROMIUM, args: FLAGS });
+  const contexts = [];
+
+  // Opens the page as a person would. `storage` "blocked" makes every storage access throw;
+  // `stored` seeds settings; `demoExtra` adds items to the demo computer before the page reads it.
+  async function open(options = {}) {
+    const { width = 1280, height = 900, theme = "light", stored = null, storage = "ok", demoExtra = null, motion = "reduce" } = options;
+    const context = await browser.newContext({
+      viewport: { width, height },
+      colorScheme: theme,
+      reducedMotion: motion,
+      locale: "en-US",
+      timezoneId: "UTC"
+    });
+    contexts.push(context);
+    if (stored) {
+      await context.addInitScript((pairs) => {
+        if (sessionStorage.getItem("__seeded")) return;
+        sessionStorage.setItem("__seeded", "1");
+        for (const [k, v] of Object.entries(pairs)) localStorage.setItem(k, v);
+      }, stored);
+    }
+    if (storage === "blocked") {
+      await context.addInitScript(() => {
+        Object.defineProperty(window, "localStorage", {
+          configurable: true,
+          get() {
+            throw new DOMException("The user blocked site data.", "SecurityError");
+          }
+        });
+      });
+    }
+    if (demoExtra) {
+      await context.addInitScript((extra) => {
+        let demo;
+        Object.defineProperty(window, "SV_DEMO", {
+          configurable: true,
+          get: () => demo,
+          set(value) {
+            value.items.push(...extra);
+            demo = value;
+          }
+        });
+      }, demoExtra);
+    }
+    const page = await context.newPage();
+    page.problems = [];
+    page.on("pageerror", (error) => page.problems.push("page error: " + error.message));
+    page.on("console", (message) => {
+      if (message.type() !== "error" && message.type() !== "warning") return;
+      const text = message.text();
+      if (EXPECTED_NOISE.some((re) => re.test(text))) return;
+      page.problems.push(message.type() + ": " + text);
+    });
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.readyState === "complete");
+    return page;
+  }
+
+  async function close() {
+    for (const context of contexts) await context.close().catch(() => {});
+    await browser.close();
+    await server.close();
+  }
+
+  return { open, close, url: server.url };
+}
+
+async function shot(page, name) {
+  fs.mkdirSync(ARTIFACTS, { recursive: true });
+  await page.screenshot({ path: path.join(ARTIFACTS, name + ".png"), fullPage: false });
+}
+
+// What a person reads off the list: each row's name, where line, icon and facts.
+async function rows(page) {
+  return page.$$eval("#results .row", (els) =>
+    els.map((row) => ({
+      id: row.id,
+      name: row.querySelector(".rname").textContent,
+      nameHtml: row.querySelector(".rname").innerHTML,
+      where: row.querySelector(".rwhere").textContent,
+      icon: row.querySelector(".kico").textContent,
+      badge: row.querySelector(".badge").textContent,
+      facts: Array.from(row.querySelectorAll(".fact")).map((f) => ({ text: f.textContent, title: f.title })),
+      buttons: Array.from(row.querySelectorAll("button")).map((b) => b.textContent),
+      selected: row.getAttribute("aria-selected") === "true"
+    }))
+  );
+}
+
+// Puts a whole query in the field at once, as a paste would: one input event, one search.
+async function typeQuery(page, text) {
+  await page.fill("#q", text);
+}
+
+module.exports = { startSuite, shot, rows, typeQuery, ARTIFACTS };
