@@ -1,6 +1,7 @@
 // Sorvane's page script: one state object, rendered from; every value escaped where markup is built.
 (function () {
   "use strict";
+  if (window.performance && performance.mark) performance.mark("sv-app-start");
 
   // ---- Build, constants and tables -------------------------------------------------------------
   var NATIVE = window.SV_NATIVE || null;
@@ -189,8 +190,9 @@
     if (secs < 365 * 86400) return relativeFormat.format(sign * Math.round(secs / (30 * 86400)), "month");
     return relativeFormat.format(sign * Math.round(secs / (365 * 86400)), "year");
   }
+  var dateFormat = new Intl.DateTimeFormat(undefined, { year: "numeric", month: "numeric", day: "numeric", hour: "numeric", minute: "numeric", second: "numeric" });
   function fmtDate(t) {
-    return t == null ? "–" : new Date(t).toLocaleString();
+    return t == null ? "–" : dateFormat.format(t);
   }
   function extOf(name) {
     var dot = name.lastIndexOf(".");
@@ -957,7 +959,7 @@
     if (state.tab === "list") renderList();
     else if (count) renderMap();
     else if (noMatch) renderCoverage();
-    placeInk();
+    schedulePlaceInk();
     updateActiveDescendant();
   }
 
@@ -1156,6 +1158,15 @@
       pair[1].tabIndex = on ? 0 : -1;
     });
     render();
+  }
+  // Measuring the tab forces a layout; in the next frame that layout is the one painting needs anyway.
+  var inkFrame = 0;
+  function schedulePlaceInk() {
+    if (inkFrame) return;
+    inkFrame = requestAnimationFrame(function () {
+      inkFrame = 0;
+      placeInk();
+    });
   }
   function placeInk() {
     var tab = state.tab === "map" ? $("tabMap") : $("tabList");
@@ -2002,7 +2013,7 @@
       document.addEventListener(type, markActive, { passive: true });
     });
     window.addEventListener("scroll", onScroll, { passive: true });
-    window.addEventListener("resize", placeInk);
+    window.addEventListener("resize", schedulePlaceInk);
     document.addEventListener("securitypolicyviolation", function (event) {
       if (/^connect-src/.test(event.effectiveDirective || event.violatedDirective || "")) state.blocked++;
     });
@@ -2046,8 +2057,10 @@
     renderFolders();
     renderRecent();
     render();
-    requestAnimationFrame(placeInk);
+    schedulePlaceInk();
     $("q").focus();
+    // Start-up cost of the page's own scripts, for the page benchmark.
+    if (performance.mark) performance.mark("sv-ready");
   }
 
   start();

@@ -1,5 +1,6 @@
 // The made-up demo computer. A fixed seed makes every visitor see the same files, pages and programs.
 (function () {
+  if (window.performance && performance.mark) performance.mark("sv-script-start");
   var NOW = Date.UTC(2026, 9, 8, 9, 30); // the demo computer's clock: 8 October 2026, 09:30 UTC
   var DAY = 86400000;
   var HOUR = 3600000;
@@ -186,4 +187,5 @@
   });
 
   window.SV_DEMO = { items: items, sources: SOURCES, now: NOW };
+  if (window.performance && performance.mark) performance.mark("sv-demo-ready");
 })();
