@@ -87,3 +87,38 @@ test("Search now with an empty field asks for letters", async () => {
   assert.equal(await page.evaluate(() => document.activeElement.id), "q");
   assert.equal(await page.isVisible("#resultsWrap"), false);
 });
+
+test("the demo bin: newest first with an empty query, from and deleted, Escape returns everywhere", async () => {
+  await typeQuery(page, "zzqx");
+  await page.click("#empty button:text('Search the Trash')");
+  await typeQuery(page, "");
+  assert.equal(await page.textContent("#scopeName"), "Trash");
+  assert.match(await page.textContent("#scopeLine"), /^Searching a made-up Trash \(demo\)\./);
+  const bin = await rows(page);
+  assert.equal(bin.length, 8);
+  assert.equal(bin[0].name, "Budget_2026 (final).xlsx");
+  assert.equal(bin[bin.length - 1].name, "wedding-video-edit.mov");
+  assert.equal(bin[0].where, "from /Users/alex/Documents/Finance");
+  assert.match(bin[0].facts[bin[0].facts.length - 1].text, /^deleted 2 hours ago$/);
+  assert.deepEqual(bin[0].buttons, ["Restore", "Copy"], "bin items restore instead of previewing");
+  assert.equal(await page.$$eval("#results .row.bin", (els) => els.length), 8);
+  await page.click("body", { position: { x: 5, y: 500 } });
+  await page.keyboard.press("Escape");
+  assert.equal(await page.textContent("#scopeName"), "Everything here");
+  assert.equal(await page.isVisible("#resultsWrap"), false);
+});
+
+test("a second toast replaces the first and stays its full time", async () => {
+  await typeQuery(page, "");
+  await page.click("#goBtn");
+  await page.waitForTimeout(2000);
+  await page.click("#menuBtn");
+  await page.waitForSelector("#sidebar.open");
+  await page.click('[data-trick="type:image"]');
+  const second = "Now type a few letters of the name too.";
+  assert.equal(await page.textContent("#toast"), second);
+  await page.waitForTimeout(2400); // past the first toast's end
+  assert.equal(await page.isVisible("#toast.show"), true);
+  assert.equal(await page.textContent("#toast"), second);
+  await page.waitForFunction(() => !document.getElementById("toast").classList.contains("show"), null, { timeout: 3000 });
+});

@@ -73,6 +73,19 @@ for (const theme of ["light", "dark"]) {
     await page.waitForSelector("#sidebar.open");
     await shot(page, `${theme}-1280-sidebar`);
     assert.deepEqual(await audit(page), [], "sidebar");
+    await page.click("#sideClose");
+    await page.waitForSelector("#sidebar", { state: "hidden" });
+
+    // "?" opens the tour over the page; while it is open the page's own keys stay with it.
+    await page.click("body", { position: { x: 5, y: 500 } });
+    await page.keyboard.press("?");
+    await page.waitForSelector("#welcome[open]");
+    await shot(page, `${theme}-1280-tour`);
+    assert.deepEqual(await audit(page), [], "tour");
+    await page.keyboard.press("t");
+    assert.equal(await page.getAttribute("html", "data-theme"), theme);
+    await page.keyboard.press("Escape");
+    await page.waitForSelector("#welcome:not([open])", { state: "attached" });
   });
 }
 
