@@ -114,23 +114,24 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 std::string to_valid_utf8(std::string_view bytes) {
-    if (is_ascii(bytes)) return std::string(bytes);
+    if (is_valid_utf8(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + 8);
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto length = static_cast<int32_t>(bytes.size());
+    int32_t run_start = 0;  // start of the well-formed bytes not yet copied
     int32_t i = 0;
     while (i < length) {
-        int32_t start = i;
+        const int32_t start = i;
         UChar32 c;
         U8_NEXT(data, i, length, c);
-        if (c < 0) {
-            out.append("\xEF\xBF\xBD");
-        } else {
-            out.append(
-                bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-        }
+        if (c >= 0) continue;
+        out.append(bytes.substr(static_cast<std::size_t>(run_start),
+                                static_cast<std::size_t>(start - run_start)));
+        out.append("\xEF\xBF\xBD");
+        run_start = i;
     }
+    out.append(bytes.substr(static_cast<std::size_t>(run_start)));
     return out;
 }
 

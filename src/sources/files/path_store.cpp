@@ -1,7 +1,10 @@
 #include "path_store.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "lib/unicode.hpp"
 
@@ -14,14 +17,26 @@ bool holds_ascii_folding_character(std::string_view path) {
            path.find("\xE2\x84\xAA") != std::string_view::npos;
 }
 
+std::unique_ptr<char[], PathStore::Unmap> map_chunk(std::size_t size) {
+    void* bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (bytes == MAP_FAILED) throw std::bad_alloc();
+    return std::unique_ptr<char[], PathStore::Unmap>(static_cast<char*>(bytes),
+                                                     PathStore::Unmap{size});
+}
+
 }  // namespace
+
+void PathStore::Unmap::operator()(char* bytes) const {
+    munmap(bytes, size);
+}
 
 void PathStore::append(std::string_view path) {
     const std::size_t needed = path.size() + 1;
     if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < needed) {
         Chunk chunk;
         chunk.capacity = std::max(CHUNK_BYTES, needed);
-        chunk.bytes = std::make_unique_for_overwrite<char[]>(chunk.capacity);
+        chunk.bytes = map_chunk(chunk.capacity);
         chunk.first_path = offsets_.size();
         chunks_.push_back(std::move(chunk));
     }

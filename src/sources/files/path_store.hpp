@@ -16,8 +16,15 @@ class PathStore {
   public:
     static constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 20;
 
+    // Chunk memory is mapped with its pages already present: touching fresh pages one fault at a
+    // time costs more than the listing itself on virtual machines.
+    struct Unmap {
+        std::size_t size;
+        void operator()(char* bytes) const;
+    };
+
     struct Chunk {
-        std::unique_ptr<char[]> bytes;
+        std::unique_ptr<char[], Unmap> bytes;
         std::size_t capacity = 0;
         std::size_t used = 0;
         std::size_t first_path = 0;  // index of the first path stored in this chunk

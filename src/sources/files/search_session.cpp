@@ -34,10 +34,6 @@ std::vector<std::string> powershell_arguments() {
 
 namespace {
 
-bool is_valid_utf8(const std::string& line) {
-    return is_ascii(line) || to_valid_utf8(line) == line;
-}
-
 void strip_line_end(std::string& line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
 }

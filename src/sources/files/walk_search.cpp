@@ -41,8 +41,8 @@ std::vector<std::string> match_non_ascii(const PathStore& paths, const Tokens& t
 
 // ASCII tokens: a path matches exactly when it holds each token ignoring ASCII case, unless it
 // holds one of the two characters whose lower-casing yields ASCII letters; those few paths are
-// lower-cased in full and merged in walk order. The chunks are scanned for the longest token, so
-// most of the list is never looked at path by path.
+// lower-cased in full and merged in walk order. The chunks are scanned for the tokens themselves,
+// so most of the list is never looked at path by path.
 class AsciiMatcher {
   public:
     AsciiMatcher(const PathStore& paths, const Tokens& tokens, std::size_t take)
@@ -63,25 +63,35 @@ class AsciiMatcher {
   private:
     bool full() const { return found_.size() >= take_; }
 
+    // Leapfrogs the tokens through one chunk: each finder moves only forward, and a path is a match
+    // when every token's next occurrence lies inside it. A rare token lets the scan skip whole
+    // stretches of paths that hold a common one.
     void scan_chunk(std::size_t c) {
         const auto& chunk = paths_.chunks()[c];
         const char* bytes = chunk.bytes.get();
-        std::size_t at = 0;
-        while (!full()) {
-            at = finders_.front().find(bytes, chunk.used, at);
-            if (at == AsciiFinder::npos) return;
-            const std::size_t index = paths_.path_at(c, at);
+        std::vector<std::size_t> next(finders_.size(), 0);
+        std::vector<bool> known(finders_.size(), false);
+        std::size_t candidate = 0;  // byte offset where the candidate path starts
+        while (!full() && candidate < chunk.used) {
+            std::size_t latest = candidate;
+            for (std::size_t k = 0; k < finders_.size(); ++k) {
+                if (!known[k] || next[k] < candidate) {
+                    next[k] = finders_[k].find(bytes, chunk.used, candidate);
+                    known[k] = true;
+                }
+                if (next[k] == AsciiFinder::npos) return;
+                latest = std::max(latest, paths_.path_start(paths_.path_at(c, next[k])));
+            }
+            if (latest > candidate) {
+                candidate = latest;
+                continue;
+            }
+            const std::size_t index = paths_.path_at(c, candidate);
             const std::string_view path = paths_.at(index);
-            at = paths_.path_start(index) + path.size() + 1;  // on to the next path
             emit_special_before(index);
-            if (full()) return;
-            if (!is_special(index) && rest_match(path)) found_.emplace_back(path);
+            if (!full() && !is_special(index)) found_.emplace_back(path);
+            candidate += path.size() + 1;
         }
-    }
-
-    bool rest_match(std::string_view path) const {
-        return std::all_of(finders_.begin() + 1, finders_.end(),
-                           [&](const AsciiFinder& f) { return f.occurs_in(path); });
     }
 
     bool is_special(std::size_t index) const {

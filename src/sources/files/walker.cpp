@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -75,31 +76,57 @@ unsigned char entry_type(int folder_fd, const dirent* entry) {
     return DT_REG;
 }
 
-std::string join(const std::string& folder, const char* name) {
+// An open folder that its subfolders are opened relative to, so the kernel resolves one name per
+// folder rather than the whole path. Closed once its last pending subfolder has been opened.
+class FolderFd {
+  public:
+    explicit FolderFd(int fd) : fd_(fd) {}
+    ~FolderFd() { close(fd_); }
+    FolderFd(const FolderFd&) = delete;
+    FolderFd& operator=(const FolderFd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+struct PendingFolder {
     std::string path;
-    path.reserve(folder.size() + 1 + std::strlen(name));
-    path = folder;
-    if (path.empty() || path.back() != '/') path.push_back('/');
-    path.append(name);
-    return path;
+    std::shared_ptr<const FolderFd> parent;  // null for the root, which is opened by its path
+};
+
+int open_folder(const PendingFolder& folder) {
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (!folder.parent) return open(folder.path.c_str(), flags);
+    const char* name = folder.path.c_str() + folder.path.rfind('/') + 1;
+    return openat(folder.parent->get(), name, flags | O_NOFOLLOW);
 }
 
 // Lists one folder: pushes its subfolders on the stack and adds every kept entry to the batch.
-void list_folder(const std::string& folder, bool is_root, const MountPoints& mounts,
-                 std::vector<std::string>& stack, Batch& batch) {
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_root ? 0 : O_NOFOLLOW);
-    const int fd = open(folder.c_str(), flags);
+void list_folder(const PendingFolder& folder, const MountPoints& mounts,
+                 std::vector<PendingFolder>& stack, Batch& batch) {
+    const int fd = open_folder(folder);
     if (fd < 0) return;
+    const int own_fd = dup(fd);  // the listing stream owns one descriptor, the children the other
     DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        close(fd);
+    if (dir == nullptr || own_fd < 0) {
+        if (dir == nullptr) close(fd);
+        if (dir != nullptr) closedir(dir);
+        if (own_fd >= 0) close(own_fd);
         return;
     }
+    auto self = std::make_shared<const FolderFd>(own_fd);
+    // One buffer for every entry's path: the folder and a separator, then each name in turn.
+    std::string path = folder.path;
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    const std::size_t base = path.size();
     while (const dirent* entry = readdir(dir)) {
         if (skipped_by_walk(entry->d_name)) continue;
-        std::string path = join(folder, entry->d_name);
-        if (entry_type(fd, entry) == DT_DIR && !mounts.contains(path)) stack.push_back(path);
-        if (is_ascii(path)) {
+        path.resize(base);
+        path.append(entry->d_name);
+        if (entry_type(fd, entry) == DT_DIR && !mounts.contains(path))
+            stack.push_back({path, self});
+        if (is_valid_utf8(path)) {
             batch.add(path);
         } else {
             batch.add(to_valid_utf8(path));
@@ -121,14 +148,12 @@ bool skipped_by_walk(const char* name) {
 
 void run_walker(const std::string& root, FolderWalk& walk, WalkLimits limits) {
     const MountPoints mounts(root);
-    std::vector<std::string> stack{root};
+    std::vector<PendingFolder> stack{{root, nullptr}};
     Batch batch;
-    bool is_root = true;
     while (!stack.empty()) {
-        const std::string folder = std::move(stack.back());
+        const PendingFolder folder = std::move(stack.back());
         stack.pop_back();
-        list_folder(folder, is_root, mounts, stack, batch);
-        is_root = false;
+        list_folder(folder, mounts, stack, batch);
         if (batch.size() < limits.batch) continue;
         std::lock_guard guard(walk.lock);
         if (walk.stop) return;
