@@ -28,7 +28,7 @@ async function startSuite() {
   // Opens the page as a person would. `storage` "blocked" makes every storage access throw;
   // `stored` seeds settings; `demoExtra` adds items to the demo computer before the page reads it.
   async function open(options = {}) {
-    const { width = 1280, height = 900, theme = "light", stored = null, storage = "ok", demoExtra = null, motion = "reduce" } = options;
+    const { width = 1280, height = 900, theme = "light", stored = null, storage = "ok", demoExtra = null, motion = "reduce", init = null } = options;
     const context = await browser.newContext({
       viewport: { width, height },
       colorScheme: theme,
@@ -67,6 +67,7 @@ async function startSuite() {
         });
       }, demoExtra);
     }
+    if (init) await context.addInitScript(init.script, init.arg);
     const page = await context.newPage();
     page.problems = [];
     page.on("pageerror", (error) => page.problems.push("page error: " + error.message));
