@@ -1,4 +1,43 @@
-// The desktop bridge. In a plain browser tab the shell's interface is absent and this defines nothing.
+// The desktop bridge: in the Sorvane window, SV_NATIVE calls the core's commands through the shell's
+// script interface; each method sends exactly its command's argument keys and returns its promise,
+// which rejects with the core's sentence. In a plain browser tab the interface is absent and this
+// defines nothing.
 (function () {
-  if (!window.__SV_SHELL__) return;
+  'use strict';
+  var shell = window.__SV_SHELL__;
+  if (!shell || typeof shell.invoke !== 'function') return;
+
+  function call(command, args) {
+    return shell.invoke(command, args || {});
+  }
+
+  var native = {
+    locate: function (query, sources, scope) {
+      return call('locate', { query: query, sources: sources, limit: 400, scope: scope == null ? null : scope });
+    },
+    places: function () { return call('places'); },
+    pickFolder: function () { return call('pick_folder'); },
+    placeProgress: function (path) { return call('place_progress', { path: path }); },
+    forget: function () { return call('forget'); },
+    preview: function (path) { return call('preview', { path: path }); },
+    reveal: function (path, url) {
+      return call('reveal', { path: path == null ? null : path, url: url == null ? null : url });
+    },
+    status: function () { return call('status'); },
+    setupTabs: function () { return call('setup_tabs'); },
+    restore: function (ids) { return call('trash_restore', { ids: ids }); },
+    openBin: function () { return call('open_bin'); },
+    onFocusRequest: function (handler) {
+      if (typeof shell.listen === 'function') shell.listen('sv-focus', handler);
+    },
+    cleanup: Object.freeze({
+      scan: function (path) { return call('cleanup_scan', { path: path }); },
+      progress: function () { return call('cleanup_progress'); },
+      stop: function () { return call('cleanup_stop'); },
+      trash: function (items) { return call('cleanup_trash', { items: items }); }
+    })
+  };
+
+  document.documentElement.classList.add('native');
+  window.SV_NATIVE = Object.freeze(native);
 })();

@@ -7,7 +7,7 @@ core=(build-essential cmake ninja-build pkg-config libsqlite3-dev libicu-dev nlo
       libbrotli-dev brotli)
 app=(libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev)
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev plocate trash-cli libglib2.0-bin
-      sqlite3 chromium xvfb xdotool webkit2gtk-driver dbus dbus-x11 clang-format
+      sqlite3 chromium xvfb xdotool x11-utils openbox webkit2gtk-driver dbus dbus-x11 clang-format
       python3 util-linux e2fsprogs fonts-noto-color-emoji)
 bench=(fd-find jdupes fdupes rmlint duff hyperfine)
 

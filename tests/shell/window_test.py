@@ -1,0 +1,305 @@
+"""The Sorvane window under Xvfb: its page, its bridge, its policy, its shortcut and what it leaves
+on disk, driven through WebKitWebDriver. Usage: window_test.py BUILD_DIR ARTIFACTS_DIR"""
+
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+
+BUILD, ARTIFACTS = sys.argv[1], sys.argv[2]
+APP = os.path.join(BUILD, "sorvane")
+SHORTCUT_LINE = "Sorvane: shortcut Ctrl Shift Space unavailable: another program already holds it"
+
+
+def wait_for(what, check, timeout=20.0):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Desktop:
+    """Xvfb with a window manager, and a fresh home and runtime folder for the app."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="sorvane-shell-")
+        self.home = os.path.join(self.root, "home")
+        self.runtime = os.path.join(self.root, "run")
+        self.tmp = os.path.join(self.root, "tmp")
+        for folder in (self.home, self.runtime, self.tmp, os.path.join(self.root, "wm")):
+            os.makedirs(folder, mode=0o700)
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24",
+                                      "-nolisten", "tcp"], pass_fds=[write],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as display:
+            self.display = ":" + display.readline().strip()
+        self.env = dict(os.environ, DISPLAY=self.display, HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
+                        TMPDIR=self.tmp, NO_AT_BRIDGE="1")
+        for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "WAYLAND_DISPLAY"):
+            self.env.pop(name, None)
+        self.wm = subprocess.Popen(["openbox"], env=dict(self.env, HOME=os.path.join(self.root, "wm")),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+
+    def x(self, *args):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True).stdout
+
+    def windows(self, pid=None):
+        args = ["xdotool", "search", "--all", "--onlyvisible"]
+        args += ["--pid", str(pid)] if pid else []
+        return self.x(*args, "--name", "^Sorvane$").split()
+
+    def close(self):
+        for process in (self.wm, self.xvfb):
+            process.terminate()
+            process.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Driver:
+    """One WebKitWebDriver with one session on one copy of the app."""
+
+    def __init__(self, desktop, log_name):
+        self.port = free_port()
+        self.log_path = os.path.join(desktop.root, log_name)
+        self.log = open(self.log_path, "w")
+        self.process = subprocess.Popen(["WebKitWebDriver", "--port=%d" % self.port], env=desktop.env,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        wait_for("the driver", self._listening, timeout=10)
+        options = {"binary": APP, "args": ["--automation"]}
+        answer = self.request("POST", "/session",
+                              {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}})
+        self.session = "/session/" + answer["sessionId"]
+        wait_for("the page", lambda: self.request("GET", self.session + "/url").startswith("sorvane:"))
+        self.pid = wait_for("the app's process", self._app_pid)
+
+    def _listening(self):
+        try:
+            with socket.create_connection(("127.0.0.1", self.port), timeout=0.2):
+                return True
+        except OSError:
+            return False
+
+    def request(self, method, path, body=None):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.port, path), data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=60) as answer:
+            return json.load(answer)["value"]
+
+    def run(self, script, *args):
+        return self.request("POST", self.session + "/execute/sync", {"script": script, "args": list(args)})
+
+    def run_async(self, script, *args):
+        return self.request("POST", self.session + "/execute/async", {"script": script, "args": list(args)})
+
+    def invoke(self, command, args=None):
+        """The answer of a command through SV_NATIVE's interface: ["ok", value] or ["err", text]."""
+        return self.run_async("""const done = arguments[arguments.length - 1];
+            window.__SV_SHELL__.invoke(arguments[0], arguments[1]).then(
+                v => done(['ok', v]), e => done(['err', e]));""", command, args or {})
+
+    def _app_pid(self):
+        found = subprocess.run(["pgrep", "-P", str(self.process.pid), "-x", "sorvane"],
+                               capture_output=True, text=True).stdout.split()
+        return int(found[0]) if found else None
+
+    def stderr_text(self):
+        self.log.flush()
+        with open(self.log_path) as log:
+            return log.read()
+
+    def gone(self):
+        try:
+            with open("/proc/%d/stat" % self.pid) as stat:
+                return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+        except FileNotFoundError:
+            return True
+
+    def close(self):
+        """Ends the session; the driver's copy of the app ends killed, without its own clean-up."""
+        try:
+            self.request("DELETE", self.session)
+        except Exception:
+            pass
+        self.process.terminate()
+        self.process.wait()
+        self.log.close()
+        if not self.gone():
+            os.kill(self.pid, 9)
+        wait_for("the driver's copy to end", self.gone)
+
+
+class Window(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        cls.first = Driver(cls.desktop, "first-copy.log")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.first.close()
+        cls.desktop.close()
+
+    def test_page_loads_from_the_app_scheme_and_talks_to_the_core(self):
+        first = self.first
+        self.assertEqual(first.request("GET", first.session + "/url"), "sorvane://app/index.html")
+        self.assertEqual(first.run("return [typeof SV_NATIVE, document.documentElement.classList.contains('native')]"),
+                         ["object", True])
+        # As text, so the key order the page sees is kept (the driver's own objects are unordered).
+        status = json.loads(first.run_async(
+            "const done = arguments[0]; SV_NATIVE.status().then(s => done(JSON.stringify(s)), e => done('' + e));"))
+        self.assertEqual(list(status), ["version", "platform", "sources", "network_libraries", "hotkey", "bin",
+                                        "can_restore"])
+        self.assertEqual((status["version"], status["platform"], status["bin"]), ("0.3.0", "linux", "Trash"))
+        self.assertEqual([s["id"] for s in status["sources"]], ["files", "tabs", "history", "proc"])
+        self.assertEqual(status["hotkey"], "Ctrl Shift Space")
+        self.assertEqual(first.invoke("open_tabs"), ["err", "Command open_tabs not found"])
+        self.assertEqual(first.invoke("setup_tabs"), ["err", "Open tabs are not yet available on Linux."])
+        self.assertEqual(first.invoke("locate", {"sources": []}), ["err", "command locate missing required key query"])
+        self.assertEqual(first.invoke("cleanup_progress"), ["ok", {"phase": 0, "files": 0, "compared": 0, "to_compare": 0}])
+
+    def test_assets_are_served_by_path_and_anything_else_is_not_found(self):
+        loaded = self.first.run_async("""
+            const done = arguments[0];
+            const load = src => new Promise(resolve => {
+              const s = document.createElement('script');
+              s.src = src; s.onload = () => resolve('loaded'); s.onerror = () => resolve('failed');
+              document.head.appendChild(s);
+            });
+            Promise.all([load('native.js'), load('missing.js'), load('sorvane://other/native.js')]).then(done);""")
+        self.assertEqual(loaded, ["loaded", "failed", "failed"])
+
+    def test_policy_blocks_fetch_and_navigation_away(self):
+        blocked = self.first.run_async("""
+            const done = arguments[0];
+            let violation = null;
+            document.addEventListener('securitypolicyviolation', e => { violation = e.violatedDirective; });
+            fetch('sorvane://app/native.js').then(() => done('fetched'),
+                e => setTimeout(() => done(['blocked', violation]), 200));""")
+        self.assertEqual(blocked, ["blocked", "connect-src"])
+        self.first.run("location.href = 'https://example.com/'; return null;")
+        time.sleep(0.5)
+        self.assertEqual(self.first.request("GET", self.first.session + "/url"), "sorvane://app/index.html")
+
+    def test_window_size_and_screenshot(self):
+        windows = self.desktop.windows(self.first.pid)
+        self.assertEqual(len(windows), 1, [self.desktop.x("xwininfo", "-id", w) for w in windows])
+        geometry = self.desktop.x("xdotool", "getwindowgeometry", windows[0])
+        self.assertIn("Geometry: 1180x820", geometry)
+        self.desktop.x("xdotool", "windowsize", "--sync", windows[0], "200", "200")
+        time.sleep(0.3)
+        width, height = self.desktop.x("xdotool", "getwindowgeometry", windows[0]).split("Geometry: ")[1].split()[0].split("x")
+        self.assertGreaterEqual((int(width), int(height)), (380, 560))
+        self.desktop.x("xdotool", "windowsize", "--sync", windows[0], "1180", "820")
+        png = base64.b64decode(self.first.request("GET", self.first.session + "/screenshot"))
+        self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        with open(os.path.join(ARTIFACTS, "window.png"), "wb") as out:
+            out.write(png)
+
+    def test_shortcut_restores_the_window_and_signals_the_page_and_a_second_copy_cannot_have_it(self):
+        count_focus = """window.focusRequests = 0;
+            SV_NATIVE.onFocusRequest(() => { window.focusRequests += 1; }); return null;"""
+        self.first.run(count_focus)
+        second = Driver(self.desktop, "second-copy.log")
+        try:
+            second.run(count_focus)
+            hotkey = second.run_async("const done = arguments[0]; SV_NATIVE.status().then(s => done([s.hotkey]));")
+            self.assertEqual(hotkey, [None])
+            self.assertEqual(second.stderr_text().count(SHORTCUT_LINE + "\n"), 1)
+            self.assertNotIn("Binding", second.stderr_text())
+
+            window = self.desktop.windows(self.first.pid)[0]
+            self.desktop.x("xdotool", "windowminimize", "--sync", window)
+            wait_for("the window to be minimised", lambda: "IsViewable" not in self.desktop.x("xwininfo", "-id", window))
+            self.desktop.x("xdotool", "key", "--clearmodifiers", "ctrl+shift+space")
+            wait_for("the window to come back", lambda: "IsViewable" in self.desktop.x("xwininfo", "-id", window))
+            wait_for("sv-focus", lambda: self.first.run("return window.focusRequests") == 1)
+            time.sleep(0.3)  # releasing the keys does nothing more
+            self.assertEqual(self.first.run("return window.focusRequests"), 1)
+            self.assertEqual(second.run("return window.focusRequests"), 0)
+        finally:
+            second.close()
+
+
+class StartUp(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+
+    def tearDown(self):
+        self.desktop.close()
+
+    def test_extension_arguments_end_the_process_at_once_and_others_start_it(self):
+        started = time.monotonic()
+        ended = subprocess.run([APP, "chrome-extension://abcdefghijklmnop/"], env=self.desktop.env,
+                               capture_output=True, timeout=10)
+        self.assertEqual((ended.returncode, ended.stdout, ended.stderr), (0, b"", b""))
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertEqual(self.desktop.windows(), [])
+        self.assertEqual(os.listdir(self.desktop.home), [])
+
+        app = subprocess.Popen([APP, "abcdefghijklmnopqr"], env=self.desktop.env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_for("the window", lambda: self.desktop.windows(app.pid))
+            self.assertIsNone(app.poll())
+        finally:
+            app.terminate()
+            app.wait(timeout=10)
+
+    def test_no_display_is_an_error_while_running(self):
+        env = dict(self.desktop.env)
+        env.pop("DISPLAY")
+        ended = subprocess.run([APP], env=env, capture_output=True, text=True, timeout=10)
+        self.assertNotEqual(ended.returncode, 0)
+        self.assertIn("error while running Sorvane", ended.stderr)
+
+    def test_a_session_leaves_nothing_on_disk_but_the_page_local_storage(self):
+        driver = Driver(self.desktop, "driver.log")
+        try:
+            self.assertEqual(driver.invoke("places")[0], "ok")
+            driver.run("localStorage.setItem('sv.theme', 'dark'); return null;")
+        finally:
+            driver.close()  # the driver kills its copy: its scratch folder stays behind
+        # A copy that is asked to stop removes its own scratch folder, and any a killed copy left.
+        log = open(os.path.join(self.desktop.root, "last-copy.log"), "w+")
+        app = subprocess.Popen([APP], env=self.desktop.env, stdout=log, stderr=subprocess.STDOUT)
+        wait_for("the window", lambda: self.desktop.windows(app.pid))
+        time.sleep(1)
+        app.terminate()
+        status = app.wait(timeout=10)
+        log.seek(0)
+        self.assertEqual(status, 0, log.read())
+        log.close()
+
+        written = sorted(os.path.relpath(os.path.join(folder, name), self.desktop.home)
+                         for folder, _, names in os.walk(self.desktop.home) for name in names)
+        self.assertTrue(written, "local storage should hold the page's setting")
+        for path in written:
+            self.assertTrue(path.startswith(".local/share/sorvane/localstorage/"), path)
+        self.assertEqual(os.listdir(self.desktop.tmp), [])
+        self.assertEqual([n for n in os.listdir(self.desktop.runtime) if n.startswith("sorvane")], [])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
