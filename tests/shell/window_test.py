@@ -47,7 +47,7 @@ class Desktop:
             os.makedirs(folder, mode=0o700)
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24",
-                                      "-nolisten", "tcp"], pass_fds=[write],
+                                      "-nolisten", "tcp", "-ardelay", "60000"], pass_fds=[write],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as display:
@@ -232,9 +232,12 @@ class Window(unittest.TestCase):
             window = self.desktop.windows(self.first.pid)[0]
             self.desktop.x("xdotool", "windowminimize", "--sync", window)
             wait_for("the window to be minimised", lambda: "IsViewable" not in self.desktop.x("xwininfo", "-id", window))
+            # The window itself has seen it too, not only the X server.
+            wait_for("the page to be hidden", lambda: self.first.run("return document.visibilityState") == "hidden")
             self.desktop.x("xdotool", "key", "--clearmodifiers", "ctrl+shift+space")
             wait_for("the window to come back", lambda: "IsViewable" in self.desktop.x("xwininfo", "-id", window))
-            wait_for("sv-focus", lambda: self.first.run("return window.focusRequests") == 1)
+            # (no key repeat on this display, however long a loaded machine holds the keys down)
+            wait_for("sv-focus", lambda: self.first.run("return window.focusRequests") >= 1)
             time.sleep(0.3)  # releasing the keys does nothing more
             self.assertEqual(self.first.run("return window.focusRequests"), 1)
             self.assertEqual(second.run("return window.focusRequests"), 0)
