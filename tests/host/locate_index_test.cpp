@@ -145,6 +145,44 @@ TEST_F(LocateIndex, ScopedSearchesKeepPathsStartingWithThePlace) {
               (Paths{tree + "/data/x-report.txt", tree + "/data/new-report.txt"}));
 }
 
+TEST_F(LocateIndex, GlobCharactersInTokensAndPlacesAreMatchedAsTheyAre) {
+    const std::string tree = dir / "tree";
+    const std::vector<std::string> places = {"[2024] taxes", "what?", "star*", "back\\slash",
+                                             "plain"};
+    for (const auto& place : places) testing::write_file(tree + "/" + place + "/report.txt", "x");
+    build_database(tree, dir / "files.db");
+
+    HostProcess host(environment(dir / "files.db"));
+    for (const auto& place : places) {
+        const Json scope = {{"scope", {{"path", tree + "/" + place}, {"indexed", true}}}};
+        Json answer = locate(host, "report", scope);
+        EXPECT_EQ(answer["errors"], Json::array()) << place;
+        EXPECT_EQ(paths_of(answer), Paths{tree + "/" + place + "/report.txt"}) << place;
+    }
+    for (const char* file :
+         {"[Draft] notes.txt", "x*y.txt", "a\\b.txt", "who?.txt", "-rf notes", "$(touch x).txt"})
+        testing::write_file(tree + "/plain/" + file, "x");
+    build_database(tree, dir / "more.db");
+    HostProcess more(environment(dir / "more.db"));
+    const struct {
+        const char* query;
+        std::string path;
+    } searches[] = {
+        {"[draft]", tree + "/plain/[Draft] notes.txt"},
+        {"x*y", tree + "/plain/x*y.txt"},
+        {"a\\b", tree + "/plain/a\\b.txt"},
+        {"who?", tree + "/plain/who?.txt"},
+        {"what? report", tree + "/what?/report.txt"},
+        {"-rf", tree + "/plain/-rf notes"},  // a pattern, never an option
+        {"$(touch", tree + "/plain/$(touch x).txt"},
+    };
+    for (const auto& search : searches) {
+        EXPECT_EQ(paths_of(locate(more, search.query)), Paths{search.path}) << search.query;
+        const Json scope = {{"scope", {{"path", tree}, {"indexed", true}}}};
+        EXPECT_EQ(paths_of(locate(more, search.query, scope)), Paths{search.path}) << search.query;
+    }
+}
+
 TEST_F(LocateIndex, ABrokenDatabaseFailsTheFilesSourceWithPlocatesText) {
     const std::string tree = dir / "tree";
     testing::write_file(tree + "/report.txt", "x");

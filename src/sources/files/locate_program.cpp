@@ -14,13 +14,27 @@ constexpr std::size_t SHORT_ANSWER = 39;
 // The program reads LOCATE_PATH too and would add its databases to ours, listing rows twice.
 const std::vector<std::string> HIDDEN_VARIABLES = {"LOCATE_PATH"};
 
+// A token or place as a pattern the program matches as plain text. Text holding "*", "?", "[" or a
+// backslash would be read as a glob against the whole name or path (or lose its backslashes) and
+// match next to nothing, so it becomes a glob with those characters escaped and "*" at both ends.
+std::string literal_pattern(const std::string& text) {
+    if (text.find_first_of("*?[\\") == std::string::npos) return text;
+    std::string pattern = "*";
+    for (char c : text) {
+        if (c == '*' || c == '?' || c == '[' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    pattern += '*';
+    return pattern;
+}
+
 std::vector<std::string> arguments(const IndexKind& kind, std::size_t count, bool base_names,
                                    const Tokens& tokens) {
     std::vector<std::string> out = {"-d", kind.database, "-i", "-l", std::to_string(count)};
     if (base_names) out.push_back("-b");
     if (kind.takes_all) out.push_back("-A");
     out.push_back("--");
-    for (const auto& token : tokens) out.push_back(token);
+    for (const auto& token : tokens) out.push_back(literal_pattern(token));
     return out;
 }
 
@@ -58,7 +72,7 @@ Result<std::vector<std::string>> locate_program_place_search(const IndexKind& ki
                                                              const std::string& place) {
     if (tokens.empty()) return std::vector<std::string>{};
     auto args = arguments(kind, 4 * limit, /*base_names=*/false, tokens);
-    args.push_back(place);
+    args.push_back(literal_pattern(place));
     auto found = run_locate(kind, args);
     if (!found) return found;
     std::vector<std::string> inside;
