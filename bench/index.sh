@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # Unscoped file search through the plocate adapter against plocate run directly, on the database
-# of a deterministic 1,000,000-entry tree (built once under bench/out/). "report" matches thousands
-# of names (one pass); "zephyr" matches a few dozen (the adapter's second, whole-path pass runs).
+# of the generated 1,000,000-entry tree. "report" matches tens of thousands of names (one pass);
+# "report2026" matches a handful (the adapter's second, whole-path pass runs too).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${SORVANE_BUILD:-$PWD/build}
-out=${SORVANE_BENCH_OUT:-$PWD/bench/out}
-runs=${SORVANE_BENCH_RUNS:-30}
-mkdir -p "$out"
-
-tree=$out/tree-1000000
-python3 bench/make_tree.py "$tree" 1000000
-db=$out/index-1000000.db
-if [[ ! $db -nt $tree/.complete ]]; then
-  updatedb -o "$db.new" -U "$tree" -l 0 --prunepaths '' --prunefs ''
+here=$(dirname "$0")
+out=${SORVANE_BENCH_OUT:-$here/out}
+tree=$out/tree-1m
+if [[ ! -f $out/tree-1m.done ]]; then
+  rm -rf "$tree"
+  echo "generating $tree (once)"
+  python3 "$here/gen_tree.py" "$tree" 1000000 >/dev/null
+  touch "$out/tree-1m.done"
+fi
+db=$out/index-1m.db
+if [[ ! $db -nt $out/tree-1m.done ]]; then
+  updatedb -o "$db.new" -U "$(realpath "$tree")" -l 0 --prunepaths '' --prunefs ''
   mv "$db.new" "$db"
 fi
-home=$out/index-home
-mkdir -p "$home"
-python3 bench/index_bench.py "$build/sorvane-core" "$db" "$home" "$runs" report zephyr
+mkdir -p "$out/index-home"
+python3 "$here/index_bench.py" "${SORVANE_BUILD:-build}" "$db" "$out/index-home" \
+  "${SORVANE_BENCH_RUNS:-30}" report report2026
