@@ -4,7 +4,7 @@
 set -euo pipefail
 
 core=(build-essential cmake ninja-build pkg-config libsqlite3-dev libicu-dev nlohmann-json3-dev
-      libbrotli-dev brotli)
+      libbrotli-dev brotli libsystemd-dev)
 app=(libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev)
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev plocate trash-cli libglib2.0-bin
       sqlite3 chromium xvfb xdotool x11-utils openbox webkit2gtk-driver dbus dbus-x11 clang-format

@@ -10,6 +10,8 @@
 #include "pick_folder.hpp"
 #include "places.hpp"
 #include "platform/platform_texts.hpp"
+#include "preview.hpp"
+#include "reveal.hpp"
 #include "sources/files/walk_registry.hpp"
 #include "status.hpp"
 

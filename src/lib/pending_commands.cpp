@@ -21,23 +21,6 @@ Result<Job> decode_then_not_yet(const char* command, Json& args, Read read) {
 
 }  // namespace
 
-Result<Job> prepare_open_bin(Json&) {
-    return not_yet();
-}
-
-Result<Job> prepare_preview(Json& args) {
-    return decode_then_not_yet("preview", args, [](ArgReader& r) { return r.text("path"); });
-}
-
-Result<Job> prepare_reveal(Json& args) {
-    ArgReader reader("reveal", args);
-    auto path = reader.optional_text("path");
-    if (!path) return Failure{path.error()};
-    auto url = reader.optional_text("url");
-    if (!url) return Failure{url.error()};
-    return not_yet();
-}
-
 Result<Job> prepare_trash_restore(Json& args) {
     return decode_then_not_yet("trash_restore", args, [](ArgReader& r) { return r.texts("ids"); });
 }

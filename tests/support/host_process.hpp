@@ -29,6 +29,7 @@ class HostProcess {
     Json next_line();
     // Closes standard input and returns the lines written after that, and the exit status.
     std::vector<Json> close_and_drain(int* exit_status);
+    pid_t pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;

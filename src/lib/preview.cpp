@@ -1,0 +1,169 @@
+#include "preview.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unicode/utf8.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+#include "args.hpp"
+#include "base64.hpp"
+#include "hex_dump.hpp"
+#include "preview_kinds.hpp"
+#include "wiped_buffer.hpp"
+
+namespace sorvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* NOT_REGULAR = "not a regular file";
+
+std::string system_text(int error) {
+    return std::generic_category().message(error);
+}
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { close(fd_); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// Opens the file the metadata described. O_NONBLOCK keeps the open from hanging should the path
+// have been swapped for a FIFO since; the descriptor must still name the same regular file.
+Result<std::unique_ptr<FileDescriptor>> open_same_regular_file(const std::string& path,
+                                                               const struct stat& described) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return fail(system_text(errno));
+    auto file = std::make_unique<FileDescriptor>(fd);
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0) return fail(system_text(errno));
+    if (!S_ISREG(opened.st_mode) || opened.st_dev != described.st_dev ||
+        opened.st_ino != described.st_ino)
+        return fail(NOT_REGULAR);
+    return file;
+}
+
+// Fills `buffer` from the start of the file, stopping early at its end. Returns the count read.
+Result<std::size_t> read_into(const std::string& path, const struct stat& described,
+                              WipedBuffer& buffer) {
+    auto file = open_same_regular_file(path, described);
+    if (!file) return Failure{file.error()};
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        ssize_t count = read((*file)->get(), buffer.data() + filled, buffer.size() - filled);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return fail(system_text(errno));
+        if (count == 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    return filled;
+}
+
+// The bytes as UTF-8 with every ill-formed sequence replaced by U+FFFD. The room for the worst
+// case is taken up front, so the text is never copied into memory that is freed unwiped.
+std::string decode_lossy_utf8(std::span<const unsigned char> bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    const auto length = static_cast<int32_t>(bytes.size());
+    int32_t i = 0;
+    while (i < length) {
+        int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes.data(), i, length, c);
+        if (c < 0) {
+            out.append("\xEF\xBF\xBD");
+        } else {
+            out.append(reinterpret_cast<const char*>(bytes.data()) + start,
+                       static_cast<std::size_t>(i - start));
+        }
+    }
+    return out;
+}
+
+Result<PreviewResult> preview_image(const std::string& path, const struct stat& described,
+                                    const char* media_type) {
+    auto size = static_cast<std::uint64_t>(described.st_size);
+    if (size > IMAGE_READ_MAX)
+        return PreviewResult{"none", "Image is larger than 10 MB, so nothing was read.", 0, size};
+    WipedBuffer buffer(static_cast<std::size_t>(size));
+    auto read = read_into(path, described, buffer);
+    if (!read) return Failure{read.error()};
+    std::string prefix = std::string("data:") + media_type + ";base64,";
+    std::string body;
+    body.reserve(prefix.size() + base64_length(*read));
+    body += prefix;
+    append_base64(body, buffer.first(*read));
+    return PreviewResult{"image", std::move(body), *read, size};
+}
+
+Result<PreviewResult> preview_text_or_binary(const std::string& path,
+                                             const struct stat& described) {
+    auto size = static_cast<std::uint64_t>(described.st_size);
+    WipedBuffer buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, TEXT_READ_MAX)));
+    auto read = read_into(path, described, buffer);
+    if (!read) return Failure{read.error()};
+    auto probe = buffer.first(std::min(*read, NUL_PROBE_LEN));
+    if (std::find(probe.begin(), probe.end(), 0) != probe.end())
+        return PreviewResult{"binary", hex_dump(buffer.first(std::min(*read, HEX_DUMP_LEN))), *read,
+                             size};
+    return PreviewResult{"text", decode_lossy_utf8(buffer.first(*read)), *read, size};
+}
+
+Result<PreviewResult> preview_by_metadata(const std::string& path) {
+    struct stat described {};
+    if (stat(path.c_str(), &described) != 0) return fail("cannot open: " + system_text(errno));
+    // FIFOs, sockets and devices are never opened: a read could block or never end.
+    if (!S_ISREG(described.st_mode)) return fail(NOT_REGULAR);
+    if (described.st_size == 0) return PreviewResult{"empty", "", 0, 0};
+    auto extension = preview_extension(path);
+    if (extension) {
+        if (const char* media_type = image_media_type(*extension))
+            return preview_image(path, described, media_type);
+        if (is_no_preview_extension(*extension))
+            return PreviewResult{"none", "", 0, static_cast<std::uint64_t>(described.st_size)};
+    }
+    return preview_text_or_binary(path, described);
+}
+
+}  // namespace
+
+Result<PreviewResult> preview_file(const std::string& path) {
+    auto started = Clock::now();
+    auto result = preview_by_metadata(path);
+    if (result)
+        result->ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    return result;
+}
+
+Json preview_json(PreviewResult result) {
+    Json answer = Json::object();
+    answer["kind"] = std::move(result.kind);
+    answer["body"] = std::move(result.body);
+    answer["read"] = result.read;
+    answer["size"] = result.size;
+    answer["ms"] = result.ms;
+    return answer;
+}
+
+Result<Job> prepare_preview(Json& args) {
+    auto path = ArgReader("preview", args).text("path");
+    if (!path) return Failure{path.error()};
+    return Job([path = std::move(*path)]() -> Result<Json> {
+        auto result = preview_file(path);
+        if (!result) return Failure{result.error()};
+        return preview_json(std::move(*result));
+    });
+}
+
+}  // namespace sorvane

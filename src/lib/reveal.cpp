@@ -1,0 +1,62 @@
+#include "reveal.hpp"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "args.hpp"
+#include "platform/file_manager.hpp"
+#include "platform/xdg_open.hpp"
+
+namespace sorvane {
+namespace {
+
+// Byte for byte: "HTTPS://" or "file://" is not handed on.
+bool is_web_address(const std::string& url) {
+    return url.starts_with("http://") || url.starts_with("https://");
+}
+
+Result<Json> answer(const std::optional<Failure>& failure) {
+    if (failure) return *failure;
+    return Json(nullptr);
+}
+
+// A URI needs an absolute path; a relative one is taken from the working folder.
+std::string absolute(const std::string& path) {
+    if (path.starts_with('/')) return path;
+    std::error_code ignored;
+    auto full = std::filesystem::absolute(path, ignored);
+    return full.empty() ? path : full.string();
+}
+
+}  // namespace
+
+Result<Json> reveal(const std::optional<std::string>& path, const std::optional<std::string>& url) {
+    if (url) {
+        if (!is_web_address(*url)) return fail("only web addresses can be opened");
+        return answer(xdg_open(*url));
+    }
+    if (!path) return fail("nothing to reveal");
+    struct stat metadata {};
+    if (stat(path->c_str(), &metadata) != 0) return fail("that location no longer exists");
+    return answer(show_item_in_file_manager(absolute(*path)));
+}
+
+Result<Json> open_bin() {
+    return answer(show_trash_in_file_manager());
+}
+
+Result<Job> prepare_reveal(Json& args) {
+    ArgReader reader("reveal", args);
+    auto path = reader.optional_text("path");
+    if (!path) return Failure{path.error()};
+    auto url = reader.optional_text("url");
+    if (!url) return Failure{url.error()};
+    return Job([path = std::move(*path), url = std::move(*url)] { return reveal(path, url); });
+}
+
+Result<Job> prepare_open_bin(Json&) {
+    return Job([] { return open_bin(); });
+}
+
+}  // namespace sorvane

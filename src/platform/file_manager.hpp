@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "lib/result.hpp"
+
+namespace sorvane {
+
+// Asks the file manager, over the session bus's FileManager1 interface, to open the folder that
+// holds `absolute_path` with that item selected (a folder is selected inside its parent). When no
+// file manager answers, the containing folder is opened with xdg-open instead. Returns at once:
+// the bus call and the fallback run on a detached thread. Fails only when that thread cannot start.
+std::optional<Failure> show_item_in_file_manager(const std::string& absolute_path);
+
+// Opens the trash ("trash:///") the same way: ShowFolders over the bus, else xdg-open.
+std::optional<Failure> show_trash_in_file_manager();
+
+}  // namespace sorvane
