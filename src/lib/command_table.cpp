@@ -4,6 +4,7 @@
 
 #include "args.hpp"
 #include "cleanup/cleanup_scan.hpp"
+#include "cleanup/cleanup_trash.hpp"
 #include "forget.hpp"
 #include "locate.hpp"
 #include "pending_commands.hpp"

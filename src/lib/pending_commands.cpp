@@ -25,14 +25,4 @@ Result<Job> prepare_trash_restore(Json& args) {
     return decode_then_not_yet("trash_restore", args, [](ArgReader& r) { return r.texts("ids"); });
 }
 
-Result<Job> prepare_cleanup_trash(Json& args) {
-    return decode_then_not_yet("cleanup_trash", args, [](ArgReader& r) -> Result<Json*> {
-        auto items = r.required("items");
-        if (items && !(*items)->is_array())
-            return r.invalid(
-                "items", "invalid type: " + describe_json_type(**items) + ", expected a sequence");
-        return items;
-    });
-}
-
 }  // namespace sorvane
