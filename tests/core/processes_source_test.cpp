@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -102,8 +104,11 @@ TEST(ProcessesSourceConcurrency, SearchesWhileProcessesComeAndGo) {
     for (int t = 0; t < 4; ++t)
         searchers.emplace_back([&] {
             for (int i = 0; i < 10; ++i) {
+                // Other runs of this test on the same machine may have probes of their own.
                 Hits hits = processes_source({"proc"}, make_tokens("sv-steady"));
-                if (hits.size() == 1 && hits[0].p == steady.path()) ++found;
+                if (std::count_if(hits.begin(), hits.end(),
+                                  [&](const Hit& hit) { return hit.p == steady.path(); }) == 1)
+                    ++found;
             }
         });
     for (auto& s : searchers) s.join();
