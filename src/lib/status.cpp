@@ -8,6 +8,7 @@
 #include "hotkey_cell.hpp"
 #include "platform/platform_texts.hpp"
 #include "sources/files/walk_registry.hpp"
+#include "sources/history/browser_profiles.hpp"
 
 namespace sorvane {
 namespace {
@@ -67,7 +68,9 @@ Json tabs_status() {
 
 // The browsers whose history databases were found, in discovery order.
 std::vector<std::string> history_browsers() {
-    return {};
+    std::vector<std::string> browsers;
+    for (auto& profile : discover_profiles()) browsers.push_back(std::move(profile.browser));
+    return browsers;
 }
 
 Json processes_status() {

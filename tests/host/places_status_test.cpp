@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <thread>
 
 #include "support/fixture.hpp"
@@ -91,6 +93,57 @@ TEST(HostStatus, WithoutHomeTheWalkCountsAsComplete) {
     std::string note = files_note(host.call("status"));
     if (note.find("No system index found") == std::string::npos) GTEST_SKIP() << note;
     EXPECT_NE(note.find("(0 so far, complete)"), std::string::npos) << note;
+}
+
+}  // namespace
+}  // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+using testing::HostProcess;
+using testing::TempDir;
+
+TEST(HostStatus, HistoryNamesEachBrowserOnceForNeighbouringProfiles) {
+    TempDir home;
+    home.file(".config/google-chrome/Default/History");
+    home.file(".config/google-chrome/Profile 1/History");
+    home.file(".mozilla/firefox/ab12.default-release/places.sqlite");
+    HostProcess host({"HOME=" + home.path(), "XDG_CONFIG_HOME="});
+    Json history = host.call("status")["ok"]["sources"][2];
+    EXPECT_EQ(history["mode"], "read-only from Chrome, Firefox");
+    EXPECT_EQ(history["available"], true);
+
+    TempDir empty;
+    HostProcess bare({"HOME=" + empty.path(), "XDG_CONFIG_HOME="});
+    Json none = bare.call("status")["ok"]["sources"][2];
+    EXPECT_EQ(none["mode"], "no supported browser found");
+    EXPECT_EQ(none["available"], false);
+}
+
+// The "files" entry over a real plocate database, fresh and old.
+TEST(HostStatus, LocateDatabaseAgeDecidesFreshness) {
+    if (std::system("command -v plocate >/dev/null && command -v updatedb >/dev/null") != 0)
+        GTEST_SKIP() << "plocate is not installed (scripts/deps.sh test installs it)";
+    TempDir dir;
+    dir.file("tree/report.txt");
+    std::string database = dir / "index.db";
+    std::string build = "updatedb -o '" + database + "' -U '" + (dir / "tree") +
+                        "' -l 0 --prunepaths '' --prunefs ''";
+    ASSERT_EQ(std::system(build.c_str()), 0);
+    constexpr std::int64_t hour_ms = 3'600'000;
+    for (auto [hours, degraded] : {std::pair{35, false}, std::pair{37, true}}) {
+        auto written = std::chrono::system_clock::now() - std::chrono::hours(hours);
+        auto seconds = std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch());
+        testing::set_mtime(database, seconds.count(), 0);
+        HostProcess host({"HOME=" + (dir / "tree"), "LOCATE_PATH=" + database});
+        Json files = host.call("status")["ok"]["sources"][0];
+        EXPECT_EQ(files["mode"], "system index (plocate)");
+        EXPECT_EQ(files["degraded"], degraded) << hours;
+        std::int64_t age = files["age_ms"].get<std::int64_t>();
+        EXPECT_GE(age, hours * hour_ms);
+        EXPECT_LT(age, hours * hour_ms + 60'000);
+    }
 }
 
 }  // namespace
