@@ -22,6 +22,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* NOT_REGULAR = "not a regular file";
+// Images pass through a buffer this size: 21,846 groups of 3 bytes, about 64 KiB.
+constexpr std::size_t IMAGE_CHUNK = 3 * 21846;
 
 std::string system_text(int error) {
     return std::generic_category().message(error);
@@ -54,20 +56,25 @@ Result<std::unique_ptr<FileDescriptor>> open_same_regular_file(const std::string
     return file;
 }
 
+// Reads until `count` bytes are in or the file ends. Returns the count read.
+Result<std::size_t> read_fully(int fd, unsigned char* into, std::size_t count) {
+    std::size_t filled = 0;
+    while (filled < count) {
+        ssize_t got = read(fd, into + filled, count - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(system_text(errno));
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+}
+
 // Fills `buffer` from the start of the file, stopping early at its end. Returns the count read.
 Result<std::size_t> read_into(const std::string& path, const struct stat& described,
                               WipedBuffer& buffer) {
     auto file = open_same_regular_file(path, described);
     if (!file) return Failure{file.error()};
-    std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        ssize_t count = read((*file)->get(), buffer.data() + filled, buffer.size() - filled);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return fail(system_text(errno));
-        if (count == 0) break;
-        filled += static_cast<std::size_t>(count);
-    }
-    return filled;
+    return read_fully((*file)->get(), buffer.data(), buffer.size());
 }
 
 // The bytes as UTF-8 with every ill-formed sequence replaced by U+FFFD. The room for the worst
@@ -91,19 +98,38 @@ std::string decode_lossy_utf8(std::span<const unsigned char> bytes) {
     return out;
 }
 
+// Appends the Base64 of the file's first `limit` bytes to `out`. The file goes through one small
+// buffer a chunk at a time; each chunk but the last is a whole number of 3-byte groups, so the
+// pieces join into one encoding. Returns the count read.
+Result<std::size_t> append_file_base64(const std::string& path, const struct stat& described,
+                                       std::uint64_t limit, std::string& out) {
+    auto file = open_same_regular_file(path, described);
+    if (!file) return Failure{file.error()};
+    WipedBuffer chunk(static_cast<std::size_t>(std::min<std::uint64_t>(limit, IMAGE_CHUNK)));
+    std::uint64_t total = 0;
+    while (total < limit) {
+        auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), limit - total));
+        auto got = read_fully((*file)->get(), chunk.data(), wanted);
+        if (!got) return Failure{got.error()};
+        append_base64(out, chunk.first(*got));
+        total += *got;
+        if (*got < wanted) break;
+    }
+    return static_cast<std::size_t>(total);
+}
+
 Result<PreviewResult> preview_image(const std::string& path, const struct stat& described,
                                     const char* media_type) {
     auto size = static_cast<std::uint64_t>(described.st_size);
     if (size > IMAGE_READ_MAX)
         return PreviewResult{"none", "Image is larger than 10 MB, so nothing was read.", 0, size};
-    WipedBuffer buffer(static_cast<std::size_t>(size));
-    auto read = read_into(path, described, buffer);
-    if (!read) return Failure{read.error()};
     std::string prefix = std::string("data:") + media_type + ";base64,";
     std::string body;
-    body.reserve(prefix.size() + base64_length(*read));
+    body.reserve(prefix.size() + base64_length(static_cast<std::size_t>(size)));
     body += prefix;
-    append_base64(body, buffer.first(*read));
+    auto read = append_file_base64(path, described, size, body);
+    if (!read) return Failure{read.error()};
     return PreviewResult{"image", std::move(body), *read, size};
 }
 
@@ -148,6 +174,8 @@ Result<PreviewResult> preview_file(const std::string& path) {
 
 Json preview_json(PreviewResult result) {
     Json answer = Json::object();
+    // Room for all five keys up front: growing the key list would copy the body, not move it.
+    answer.get_ref<Json::object_t&>().reserve(5);
     answer["kind"] = std::move(result.kind);
     answer["body"] = std::move(result.body);
     answer["read"] = result.read;
