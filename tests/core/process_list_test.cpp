@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -35,7 +36,7 @@ TEST(ProcessList, RealProgramsWithTheirNamesPathsOwnersAndStartTimes) {
     std::vector<std::unique_ptr<ProcessProbe>> probes;
     for (const auto& name : names)
         probes.push_back(std::make_unique<ProcessProbe>(dir / ("bin dir/" + name)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let each exec complete
+    for (const auto& probe : probes) probe->wait_until_running();
 
     for (std::size_t i = 0; i < probes.size(); ++i) {
         SCOPED_TRACE(names[i]);
@@ -52,7 +53,7 @@ TEST(ProcessList, RealProgramsWithTheirNamesPathsOwnersAndStartTimes) {
 TEST(ProcessList, ADeletedProgramKeepsItsPathWithoutTheDeletedMark) {
     TempDir dir;
     ProcessProbe probe(dir / "sv-removed-program");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    probe.wait_until_running();
     std::remove(probe.path().c_str());
     auto process = listed(probe.pid());
     ASSERT_TRUE(process.has_value());
@@ -63,7 +64,7 @@ TEST(ProcessList, ADeletedProgramKeepsItsPathWithoutTheDeletedMark) {
 TEST(ProcessList, EndedProcessesAreAbsentReapedOrNot) {
     TempDir dir;
     ProcessProbe probe(dir / "sv-ending");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    probe.wait_until_running();
     ASSERT_TRUE(listed(probe.pid()).has_value());
     probe.wait_until_ended_unreaped();
     EXPECT_FALSE(listed(probe.pid()).has_value());
@@ -79,7 +80,7 @@ TEST(ProcessList, TheSystemsOwnProcessesAndAccounts) {
         EXPECT_LT(processes[i - 1].pid, processes[i].pid);
     auto self = listed(getpid());
     ASSERT_TRUE(self.has_value());
-    EXPECT_EQ(self->exe, std::string(realpath("/proc/self/exe", nullptr)));
+    EXPECT_EQ(self->exe, std::filesystem::read_symlink("/proc/self/exe").string());
 
     auto names = platform::user_names({0, getuid(), 4'000'000'000u});
     EXPECT_EQ(names.at(0), "root");

@@ -79,7 +79,7 @@ TEST(ProcessHits, ShortestShownNamesFirstAtMostAHundred) {
 TEST(ProcessesSource, FindsARealProgramByItsFolder) {
     testing::TempDir dir;
     testing::ProcessProbe probe(dir / "Zyxwv Tools/sv-tool");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    probe.wait_until_running();
     Hits hits = processes_source({"files", "proc"}, make_tokens("ZYXWV"));
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].n, "sv-tool · pid " + std::to_string(probe.pid()));
@@ -91,7 +91,7 @@ TEST(ProcessesSource, FindsARealProgramByItsFolder) {
 TEST(ProcessesSourceConcurrency, SearchesWhileProcessesComeAndGo) {
     testing::TempDir dir;
     testing::ProcessProbe steady(dir / "sv-steady-probe");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    steady.wait_until_running();
     std::atomic<bool> done{false};
     std::thread churn([&] {
         for (int i = 0; i < 40 && !done; ++i) {

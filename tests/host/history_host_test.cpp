@@ -214,6 +214,7 @@ TEST(SourcesHost, HistoryAndProcessHitsBesideFileHits) {
         home / ".mozilla/firefox/a.default-release/places.sqlite",
         {{"https://plans.example/qvxz", "The qvxz plan", 1'735'689'600'000}});
     testing::ProcessProbe probe(home / "bin/qvxz-runner");
+    probe.wait_until_running();
     HostProcess host({"HOME=" + home.path(), "XDG_CONFIG_HOME=", "PATH=" + (home / "no-programs"),
                       "LOCATE_PATH="});
     Json answer;

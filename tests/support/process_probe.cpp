@@ -45,6 +45,17 @@ ProcessProbe::~ProcessProbe() {
     }
 }
 
+void ProcessProbe::wait_until_running() const {
+    const std::string link = "/proc/" + std::to_string(pid_) + "/exe";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(link, error) == path_) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    throw std::runtime_error(path_ + " did not start");
+}
+
 void ProcessProbe::wait_until_ended_unreaped() {
     kill(pid_, SIGKILL);
     siginfo_t info{};

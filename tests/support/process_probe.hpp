@@ -20,6 +20,8 @@ class ProcessProbe {
     const std::string& path() const { return path_; }
     std::int64_t started_ms() const { return started_ms_; }  // wall clock, just before the start
 
+    // Waits until the program has replaced the test's copy of itself (at most ten seconds).
+    void wait_until_running() const;
     // Waits until it has ended without reaping it (a zombie), or reaps it.
     void wait_until_ended_unreaped();
     void reap();
