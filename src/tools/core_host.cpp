@@ -17,11 +17,11 @@ using sorvane::Json;
 
 class AnswerWriter {
   public:
-    void write(const Json& id, const sorvane::Result<Json>& answer) {
+    void write(const Json& id, sorvane::Result<Json> answer) {
         Json line = Json::object();
         line["id"] = id;
         if (answer.ok()) {
-            line["ok"] = answer.value();
+            line["ok"] = std::move(answer).value();  // previews can be megabytes: no copy
         } else {
             line["err"] = answer.error();
         }
@@ -67,7 +67,7 @@ void handle_line(std::string& line, AnswerWriter& writer) {
     std::string name = request["cmd"].get<std::string>();
     writer.started();
     sorvane::dispatch(name, std::move(args), [&writer, id](sorvane::Result<Json> answer) {
-        writer.write(id, answer);
+        writer.write(id, std::move(answer));
         writer.finished();
     });
 }
