@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -78,13 +79,15 @@ TEST(ProcessHits, ShortestShownNamesFirstAtMostAHundred) {
 
 TEST(ProcessesSource, FindsARealProgramByItsFolder) {
     testing::TempDir dir;
-    testing::ProcessProbe probe(dir / "Zyxwv Tools/sv-tool");
+    // Unique to this run: other runs of the tests may share the machine.
+    const std::string folder = "Zyxwv" + std::to_string(getpid());
+    testing::ProcessProbe probe(dir / (folder + " Tools/sv-tool"));
     probe.wait_until_running();
-    Hits hits = processes_source({"files", "proc"}, make_tokens("ZYXWV"));
+    Hits hits = processes_source({"files", "proc"}, make_tokens(folder));
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].n, "sv-tool · pid " + std::to_string(probe.pid()));
     EXPECT_EQ(hits[0].p, probe.path());
-    EXPECT_TRUE(processes_source({"Proc", "files"}, make_tokens("zyxwv")).empty());
+    EXPECT_TRUE(processes_source({"Proc", "files"}, make_tokens(folder)).empty());
 }
 
 // Many searches at once while programs start and end around them.

@@ -209,18 +209,20 @@ TEST(HistoryHost, FailingProfilesAreOneErrorLineBesideOtherSources) {
 // Files, history and processes answer together, each source's hits kept together in order.
 TEST(SourcesHost, HistoryAndProcessHitsBesideFileHits) {
     TempDir home;
-    home.file("notes/qvxz-plan.txt", "plan");
+    // A word unique to this run: other runs of the tests may share the machine.
+    const std::string word = "qvxz" + std::to_string(getpid());
+    home.file("notes/" + word + "-plan.txt", "plan");
     testing::write_firefox_places(
         home / ".mozilla/firefox/a.default-release/places.sqlite",
-        {{"https://plans.example/qvxz", "The qvxz plan", 1'735'689'600'000}});
-    testing::ProcessProbe probe(home / "bin/qvxz-runner");
+        {{"https://plans.example/" + word, "The " + word + " plan", 1'735'689'600'000}});
+    testing::ProcessProbe probe(home / ("bin/" + word + "-runner"));
     probe.wait_until_running();
     HostProcess host({"HOME=" + home.path(), "XDG_CONFIG_HOME=", "PATH=" + (home / "no-programs"),
                       "LOCATE_PATH="});
     Json answer;
     // The home walk starts with the first search; ask until it has reached the file.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        answer = locate(host, "QVXZ", {"proc", "history", "files"});
+        answer = locate(host, "QVXZ" + word.substr(4), {"proc", "history", "files"});
         if (!answer["hits"].empty() && answer["hits"][0]["s"] == "files") break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -230,7 +232,7 @@ TEST(SourcesHost, HistoryAndProcessHitsBesideFileHits) {
         << answer.dump();
     EXPECT_EQ(answer["errors"], Json::array());
     const Json& process = answer["hits"].back();
-    EXPECT_EQ(process["n"], "qvxz-runner · pid " + std::to_string(probe.pid()));
+    EXPECT_EQ(process["n"], word + "-runner · pid " + std::to_string(probe.pid()));
     EXPECT_EQ(process["p"], probe.path());
     EXPECT_EQ(process["src"], "Running processes");
     EXPECT_NEAR(process["t"].get<double>(), static_cast<double>(probe.started_ms()), 2000.0);
