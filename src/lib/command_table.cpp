@@ -7,12 +7,12 @@
 #include "cleanup/cleanup_trash.hpp"
 #include "forget.hpp"
 #include "locate.hpp"
-#include "pending_commands.hpp"
 #include "pick_folder.hpp"
 #include "places.hpp"
 #include "platform/platform_texts.hpp"
 #include "preview.hpp"
 #include "reveal.hpp"
+#include "sources/bin/trash_restore.hpp"
 #include "sources/files/walk_registry.hpp"
 #include "status.hpp"
 

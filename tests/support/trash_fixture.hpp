@@ -92,6 +92,12 @@ inline std::string quoted(const std::string& text) {
     return out + "'";
 }
 
+// Writes `content` to `path` and returns the path.
+inline std::string file_at(const std::string& path, std::string_view content = "x") {
+    write_file(path, content);
+    return path;
+}
+
 inline std::string read_whole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -99,10 +105,25 @@ inline std::string read_whole(const std::string& path) {
     return text.str();
 }
 
-// Writes `content` to `path` and returns the path.
-inline std::string file_at(const std::string& path, std::string_view content = "x") {
-    write_file(path, content);
-    return path;
+// A hand-made trash item: the info file, and the item itself unless `content` is empty.
+inline void put_trash_item(const std::string& trash, const std::string& stem,
+                           const std::string& info, std::optional<std::string> content = "x") {
+    write_file(trash + "/info/" + stem + ".trashinfo", info);
+    if (content) write_file(trash + "/files/" + stem, *content);
+    make_folders(trash + "/files");
+}
+
+inline std::string info_text(const std::string& path_value, const std::string& date) {
+    return "[Trash Info]\nPath=" + path_value + "\nDeletionDate=" + date + "\n";
+}
+
+// Replaces the DeletionDate of an info file a peer wrote, keeping everything else it wrote.
+inline void set_deletion_date(const std::string& info_path, const std::string& date) {
+    std::string text = read_whole(info_path);
+    const auto at = text.find("DeletionDate=");
+    const auto end = text.find('\n', at);
+    text.replace(at, end - at, "DeletionDate=" + date);
+    write_file(info_path, text);
 }
 
 inline bool exists_no_follow(const std::string& path) {
