@@ -166,14 +166,14 @@ std::optional<TrashInfo> parse_trash_info(std::string_view text) {
     return info;
 }
 
-std::optional<std::string> read_info_file(const std::string& path) {
+std::optional<std::string> read_info_file(int folder_fd, const std::string& name) {
     constexpr off_t MAX_INFO_BYTES = 64 * 1024;
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat info {};
     std::optional<std::string> text;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MAX_INFO_BYTES) {
-        std::string buffer(static_cast<std::size_t>(MAX_INFO_BYTES) + 1, '\0');
+        std::string buffer(static_cast<std::size_t>(info.st_size), '\0');
         std::size_t filled = 0;
         while (filled < buffer.size()) {
             const ssize_t got = read(fd, buffer.data() + filled, buffer.size() - filled);
@@ -181,10 +181,15 @@ std::optional<std::string> read_info_file(const std::string& path) {
             if (got <= 0) break;
             filled += static_cast<std::size_t>(got);
         }
-        if (filled <= static_cast<std::size_t>(MAX_INFO_BYTES)) text = buffer.substr(0, filled);
+        buffer.resize(filled);
+        text = std::move(buffer);
     }
     close(fd);
     return text;
+}
+
+std::optional<std::string> read_info_file(const std::string& path) {
+    return read_info_file(AT_FDCWD, path);
 }
 
 std::string info_path_of(const std::string& id) {

@@ -31,6 +31,8 @@ std::optional<TrashInfo> parse_trash_info(std::string_view text);
 
 // The text of an info file: a plain file (not a link, not a pipe) of at most 64 KiB.
 std::optional<std::string> read_info_file(const std::string& path);
+// The same, for `name` inside the open folder `folder_fd`.
+std::optional<std::string> read_info_file(int folder_fd, const std::string& name);
 
 // The info file that belongs to the item `id` (".../files/NAME" gives ".../info/NAME.trashinfo").
 std::string info_path_of(const std::string& id);

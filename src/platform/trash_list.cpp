@@ -1,7 +1,9 @@
 // Listing the items of every trash, and the size of one item.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,14 +29,20 @@ bool ends_with_info_suffix(const std::string& name) {
            name.compare(name.size() - INFO_SUFFIX.size(), INFO_SUFFIX.size(), INFO_SUFFIX) == 0;
 }
 
+struct OpenFolders {
+    int info = -1;
+    int files = -1;
+};
+
 // One info file and its item as an entry; nothing when either is missing or the info is unusable.
-std::optional<BinEntry> read_entry(const TrashDir& dir, const std::string& info_name) {
+std::optional<BinEntry> read_entry(const TrashDir& dir, const OpenFolders& folders,
+                                   const std::string& info_name) {
     const std::string stem = info_name.substr(0, info_name.size() - INFO_SUFFIX.size());
+    struct stat item {};
+    if (fstatat(folders.files, stem.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
     BinEntry entry;
     entry.id = dir.path + "/files/" + stem;
-    struct stat item {};
-    if (lstat(entry.id.c_str(), &item) != 0) return std::nullopt;
-    auto text = read_info_file(dir.path + "/info/" + info_name);
+    auto text = read_info_file(folders.info, info_name);
     if (!text) return std::nullopt;
     auto info = parse_trash_info(*text);
     if (!info) return std::nullopt;
@@ -63,9 +71,14 @@ Result<bool> read_trash_dir(const TrashDir& dir, std::vector<BinEntry>& out) {
         if (ends_with_info_suffix(name)) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());  // a steady order for items deleted in one second
+    const std::string files_folder = dir.path + "/files";
+    const int files = open(files_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (files < 0) return true;  // no items, so no entries
+    const OpenFolders folders{dirfd(listing.get()), files};
     for (const auto& name : names) {
-        if (auto entry = read_entry(dir, name)) out.push_back(std::move(*entry));
+        if (auto entry = read_entry(dir, folders, name)) out.push_back(std::move(*entry));
     }
+    close(files);
     return true;
 }
 
