@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -82,9 +83,22 @@ TEST(ProcessList, TheSystemsOwnProcessesAndAccounts) {
     ASSERT_TRUE(self.has_value());
     EXPECT_EQ(self->exe, std::filesystem::read_symlink("/proc/self/exe").string());
 
-    auto names = platform::user_names({0, getuid(), 4'000'000'000u});
+    auto names = platform::user_names({0, getuid()});
     EXPECT_EQ(names.at(0), "root");
-    EXPECT_EQ(names.count(4'000'000'000u), 0u);
+}
+
+TEST(ProcessList, AnUnknownAccountHasNoName) {
+    // An unknown id reaches every name service the system has, and systemd's keeps a buffer it
+    // never frees; ask in a child that ends without the leak check, and report through the status.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto names = platform::user_names({0, 4'000'000'000u});
+        _exit(names.count(0) == 1 && names.count(4'000'000'000u) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
