@@ -202,7 +202,8 @@ class Window(unittest.TestCase):
         self.assertEqual(self.first.request("GET", self.first.session + "/url"), "sorvane://app/index.html")
 
     def test_window_size_and_screenshot(self):
-        windows = self.desktop.windows(self.first.pid)
+        # A window restored by an earlier test may take a moment to be mapped again on a busy machine.
+        windows = wait_for("the window to be visible", lambda: self.desktop.windows(self.first.pid))
         self.assertEqual(len(windows), 1, [self.desktop.x("xwininfo", "-id", w) for w in windows])
         geometry = self.desktop.x("xdotool", "getwindowgeometry", windows[0])
         self.assertIn("Geometry: 1180x820", geometry)
