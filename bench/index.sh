@@ -4,14 +4,7 @@
 # "report2026" matches a handful (the adapter's second, whole-path pass runs too).
 set -euo pipefail
 here=$(dirname "$0")
-out=${SORVANE_BENCH_OUT:-$here/out}
-tree=$out/tree-1m
-if [[ ! -f $out/tree-1m.done ]]; then
-  rm -rf "$tree"
-  echo "generating $tree (once)"
-  python3 "$here/gen_tree.py" "$tree" 1000000 >/dev/null
-  touch "$out/tree-1m.done"
-fi
+source "$here/shared_tree.bash"
 db=$out/index-1m.db
 if [[ ! $db -nt $out/tree-1m.done ]]; then
   updatedb -o "$db.new" -U "$(realpath "$tree")" -l 0 --prunepaths '' --prunefs ''
