@@ -9,6 +9,12 @@ void Tokens::wipe() {
     secure_wipe(words_);
 }
 
+bool Tokens::all_in(std::string_view lowered) const {
+    for (const auto& word : words_)
+        if (lowered.find(word) == std::string_view::npos) return false;
+    return true;
+}
+
 Tokens make_tokens(std::string_view query) {
     std::vector<std::string> words;
     words.reserve(MAX_TOKENS);

@@ -26,6 +26,9 @@ class Tokens {
     auto begin() const { return words_.begin(); }
     auto end() const { return words_.end(); }
 
+    // Whether every token occurs in `lowered`, a text already lower-cased like the tokens.
+    bool all_in(std::string_view lowered) const;
+
     void wipe();
 
   private:

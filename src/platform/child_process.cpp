@@ -148,11 +148,13 @@ bool write_all(int fd, std::string_view data) {
         const ssize_t count = write(fd, data.data(), data.size());
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) {
+            if (count == 0) errno = EIO;
             written = false;
             break;
         }
         data.remove_prefix(static_cast<std::size_t>(count));
     }
+    const int write_error = errno;  // callers report it; the clean-up below must not change it
 
     if (!written && errno == EPIPE && !already_pending) {
         const timespec no_wait{0, 0};
@@ -160,6 +162,7 @@ bool write_all(int fd, std::string_view data) {
         }
     }
     pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    errno = write_error;
     return written;
 }
 

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "child_process.hpp"
 #include "lib/unicode.hpp"
 #include "trash.hpp"
 #include "trash_dirs.hpp"
@@ -59,20 +60,6 @@ std::string candidate_name(const std::string& name, int attempt) {
     const std::string extension = has_extension ? name.substr(dot) : "";
     const std::string tail = (attempt == 1 ? "" : "." + std::to_string(attempt)) + extension;
     return cut_utf8(stem, limit - tail.size()) + tail;
-}
-
-bool write_all(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            if (wrote == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
 }
 
 // Creates the info file under a name nobody holds; false with errno set when it cannot be written.

@@ -8,7 +8,8 @@
 
 #include <cerrno>
 #include <system_error>
-#include <thread>
+
+#include "child_process.hpp"
 
 namespace sorvane {
 namespace {
@@ -48,12 +49,6 @@ class SpawnSetup {
     posix_spawnattr_t attributes_;
 };
 
-void wait_for_exit(pid_t child) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
 }  // namespace
 
 std::optional<Failure> xdg_open(const std::string& argument) {
@@ -64,12 +59,7 @@ std::optional<Failure> xdg_open(const std::string& argument) {
     pid_t child = -1;
     int error = posix_spawnp(&child, PROGRAM, setup.actions(), setup.attributes(), argv, environ);
     if (error != 0) return fail(std::generic_category().message(error));
-    try {
-        std::thread(wait_for_exit, child).detach();
-    } catch (const std::system_error&) {
-        // No thread to spare. Waiting here could block the caller for as long as the child runs,
-        // so the child stays unreaped until the app ends; it has started all the same.
-    }
+    platform::reap_in_background(child);
     return std::nullopt;
 }
 

@@ -20,16 +20,9 @@
 namespace sorvane {
 namespace {
 
-using testing::TempDir;
+using testing::pseudo_random_bytes;
 
-std::string pseudo_random_bytes(std::size_t length, std::uint32_t seed) {
-    std::string bytes(length, '\0');
-    for (auto& byte : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        byte = static_cast<char>(seed >> 24);
-    }
-    return bytes;
-}
+using testing::TempDir;
 
 // A file of `size` zero bytes that takes no room on disk.
 std::string sparse_file(const TempDir& dir, const std::string& relative, std::uint64_t size) {

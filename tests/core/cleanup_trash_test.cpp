@@ -23,6 +23,8 @@
 namespace sorvane {
 namespace {
 
+using testing::pseudo_random_bytes;
+
 using testing::TempDir;
 
 constexpr const char* NOT_IN_SCAN = "not part of the latest scan";
@@ -32,15 +34,6 @@ constexpr const char* KEEP_CHOSEN = "the copy to keep was also chosen, so this o
 constexpr const char* NOT_A_COPY = "no longer an exact copy of the file being kept";
 
 constexpr std::size_t SIZE = 300000;
-
-std::string pseudo_random_bytes(std::size_t length, std::uint32_t seed) {
-    std::string bytes(length, '\0');
-    for (auto& byte : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        byte = static_cast<char>(seed >> 24);
-    }
-    return bytes;
-}
 
 std::string read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

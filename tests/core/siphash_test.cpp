@@ -14,6 +14,8 @@
 namespace sorvane {
 namespace {
 
+using testing::pseudo_random_bytes;
+
 std::vector<unsigned char> counting_bytes(std::size_t length) {
     std::vector<unsigned char> bytes(length);
     for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(i);
@@ -107,15 +109,6 @@ std::optional<std::uint64_t> python_siphash13(const std::string& file) {
     const int read = fscanf(pipe, "%llu", &value);
     if (pclose(pipe) != 0 || read != 1) return std::nullopt;
     return value;
-}
-
-std::string pseudo_random_bytes(std::size_t length, std::uint32_t seed) {
-    std::string bytes(length, '\0');
-    for (auto& byte : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        byte = static_cast<char>(seed >> 24);
-    }
-    return bytes;
 }
 
 TEST(SampleDigest, EqualsPythonsSipHash13OfSizeAndThreeWindows) {

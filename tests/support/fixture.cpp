@@ -46,6 +46,15 @@ void set_mtime(const std::string& path, time_t seconds, long nanoseconds) {
         throw std::runtime_error("cannot set time of " + path);
 }
 
+std::string pseudo_random_bytes(std::size_t length, std::uint32_t seed) {
+    std::string bytes(length, '\0');
+    for (auto& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
 std::string TempDir::file(std::string_view relative, std::string_view content) const {
     std::string full = *this / relative;
     write_file(full, content);

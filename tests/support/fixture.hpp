@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,8 @@ class TempDir {
 void make_folders(const std::string& path);
 void write_file(const std::string& path, std::string_view content);
 void set_mtime(const std::string& path, time_t seconds, long nanoseconds);
+
+// The same bytes for the same seed, every run: file contents that do not compress or repeat.
+std::string pseudo_random_bytes(std::size_t length, std::uint32_t seed);
 
 }  // namespace sorvane::testing

@@ -14,9 +14,7 @@ bool holds_every_token(const platform::BinEntry& entry, const Tokens& tokens) {
     if (tokens.empty()) return true;
     const std::string text =
         lower_utf8(to_valid_utf8(entry.name) + " " + to_valid_utf8(entry.origin_folder));
-    return std::all_of(tokens.begin(), tokens.end(), [&](const std::string& token) {
-        return text.find(token) != std::string::npos;
-    });
+    return tokens.all_in(text);
 }
 
 Hit bin_hit(const platform::BinEntry& entry) {

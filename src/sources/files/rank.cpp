@@ -20,12 +20,6 @@ std::size_t count_dot_names(std::string_view path) {
     return count;
 }
 
-bool holds_every_token(std::string_view text, const Tokens& tokens) {
-    return std::all_of(tokens.begin(), tokens.end(), [&](const std::string& token) {
-        return text.find(token) != std::string_view::npos;
-    });
-}
-
 std::string_view after_last_slash(std::string_view path) {
     const auto slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -34,8 +28,7 @@ std::string_view after_last_slash(std::string_view path) {
 }  // namespace
 
 RankKey rank_key(std::string_view path, std::string_view lowered_name, const Tokens& tokens) {
-    return RankKey{holds_every_token(lowered_name, tokens) ? 0 : 1, count_dot_names(path),
-                   path.size(), path};
+    return RankKey{tokens.all_in(lowered_name) ? 0 : 1, count_dot_names(path), path.size(), path};
 }
 
 Hits rank_file_paths(const std::vector<std::string>& candidates, const Tokens& tokens,
@@ -44,7 +37,7 @@ Hits rank_file_paths(const std::vector<std::string>& candidates, const Tokens& t
     kept.reserve(candidates.size());
     std::string lowered;
     for (const auto& path : candidates) {
-        if (!lower_utf8_into(path, lowered) || !holds_every_token(lowered, tokens)) continue;
+        if (!lower_utf8_into(path, lowered) || !tokens.all_in(lowered)) continue;
         kept.push_back(rank_key(path, after_last_slash(lowered), tokens));
     }
     std::stable_sort(kept.begin(), kept.end());

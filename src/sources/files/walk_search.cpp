@@ -10,15 +10,9 @@
 namespace sorvane {
 namespace {
 
-bool holds_every_token(std::string_view lowered, const Tokens& tokens) {
-    return std::all_of(tokens.begin(), tokens.end(), [&](const std::string& token) {
-        return lowered.find(token) != std::string_view::npos;
-    });
-}
-
 // Full lower-casing, for paths whose non-ASCII characters may matter to the match.
 bool lowered_holds_every_token(std::string_view path, const Tokens& tokens, std::string& scratch) {
-    return lower_utf8_into(path, scratch) && holds_every_token(scratch, tokens);
+    return lower_utf8_into(path, scratch) && tokens.all_in(scratch);
 }
 
 bool all_ascii(const Tokens& tokens) {

@@ -9,11 +9,6 @@ namespace {
 
 constexpr std::size_t max_process_hits = 100;
 
-bool holds_every_token(const std::string& text, const Tokens& tokens) {
-    return std::all_of(tokens.begin(), tokens.end(),
-                       [&](const std::string& token) { return text.find(token) != text.npos; });
-}
-
 std::string user_name(const platform::ProcessInfo& process,
                       const std::map<uid_t, std::string>& user_names) {
     if (process.uid) {
@@ -50,7 +45,7 @@ Hits process_hits(const std::vector<platform::ProcessInfo>& processes,
     std::string match_text;
     for (const auto& process : processes) {
         if (!lower_utf8_into(process.name + " " + process.exe.value_or(""), match_text)) continue;
-        if (holds_every_token(match_text, tokens)) hits.push_back(process_hit(process, user_names));
+        if (tokens.all_in(match_text)) hits.push_back(process_hit(process, user_names));
     }
     std::stable_sort(hits.begin(), hits.end(),
                      [](const Hit& a, const Hit& b) { return a.n.size() < b.n.size(); });
