@@ -1,19 +1,11 @@
 // Nothing found: the page says so plainly, says where it looked and offers the next step.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
-const { startSuite, rows, typeQuery } = require("./harness");
+const { sharePage, rows, typeQuery } = require("./harness");
 
-let suite;
 let page;
-before(async () => {
-  suite = await startSuite();
-  page = await suite.open();
-});
-after(async () => {
-  assert.deepEqual(page.problems, []);
-  await suite.close();
-});
+sharePage((opened) => { page = opened; });
 
 async function tips() {
   return page.$$eval("#empty .tips li", (els) => els.map((li) => ({

@@ -1,19 +1,11 @@
 // Typed filters: what the scope line says they are, and what they let through.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
-const { startSuite, rows, typeQuery } = require("./harness");
+const { sharePage, rows, typeQuery } = require("./harness");
 
-let suite;
 let page;
-before(async () => {
-  suite = await startSuite();
-  page = await suite.open();
-});
-after(async () => {
-  assert.deepEqual(page.problems, []);
-  await suite.close();
-});
+sharePage((opened) => { page = opened; });
 
 const DAY = 86400000;
 const DEMO_NOW = Date.UTC(2026, 9, 8, 9, 30);

@@ -118,4 +118,22 @@ async function typeQuery(page, text) {
   await page.fill("#q", text);
 }
 
-module.exports = { startSuite, shot, rows, typeQuery, ARTIFACTS };
+// One page shared by every test of a file: opened before the first with `options`, handed to
+// `opened`, and checked for console problems when the file is done.
+function sharePage(opened, options = {}) {
+  const { before, after } = require("node:test");
+  const assert = require("node:assert/strict");
+  let suite;
+  let page;
+  before(async () => {
+    suite = await startSuite();
+    page = await suite.open(options);
+    opened(page);
+  });
+  after(async () => {
+    assert.deepEqual(page.problems, []);
+    await suite.close();
+  });
+}
+
+module.exports = { startSuite, sharePage, shot, rows, typeQuery, ARTIFACTS };

@@ -1,19 +1,11 @@
 // The Map: lanes per place, folders folded for large answers, opened from the keyboard.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
-const { startSuite, typeQuery } = require("./harness");
+const { sharePage, typeQuery } = require("./harness");
 
-let suite;
 let page;
-before(async () => {
-  suite = await startSuite();
-  page = await suite.open();
-});
-after(async () => {
-  assert.deepEqual(page.problems, []);
-  await suite.close();
-});
+sharePage((opened) => { page = opened; });
 
 async function showMap(query) {
   await typeQuery(page, query);
