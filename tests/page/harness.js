@@ -17,6 +17,13 @@ const FLAGS = [
   "--no-first-run"
 ];
 
+// A returning visitor's settings: the tour turned off at start and this version's notes already seen,
+// so the start-up chain of tour and What's new stays out of a test's way. `firstVisit: true` opens the
+// page with nothing stored but `stored`. In the desktop build without "sv.consent" the consent question
+// for this computer still opens shortly after start; seed "sv.consent": "everywhere" to skip it.
+const PAGE_VERSION = /var SV_VERSION = "([^"]+)"/.exec(fs.readFileSync(path.join(DIST, "app.js"), "utf8"))[1];
+const RETURNING_VISITOR = { "sv.welcomed": "1", "sv.welcomeNever": "1", "sv.seenVersion": PAGE_VERSION };
+
 // The page links a web-app manifest that only the browser-only build ships; its absence is expected here.
 const EXPECTED_NOISE = [/manifest\.webmanifest/, /Failed to load resource: the server responded with a status of 404/];
 
@@ -26,9 +33,11 @@ async function startSuite() {
   const contexts = [];
 
   // Opens the page as a person would. `storage` "blocked" makes every storage access throw;
-  // `stored` seeds settings; `demoExtra` adds items to the demo computer before the page reads it.
+  // `stored` seeds settings (over those of a returning visitor unless `firstVisit`), once per tab,
+  // so a reload keeps what the page stored; `demoExtra` adds items to the demo computer before the page reads it.
   async function open(options = {}) {
-    const { width = 1280, height = 900, theme = "light", stored = null, storage = "ok", demoExtra = null, motion = "reduce", init = null } = options;
+    const { width = 1280, height = 900, theme = "light", storage = "ok", demoExtra = null, motion = "reduce", init = null, firstVisit = false } = options;
+    const stored = firstVisit ? options.stored || null : { ...RETURNING_VISITOR, ...options.stored };
     const context = await browser.newContext({
       viewport: { width, height },
       colorScheme: theme,
@@ -136,4 +145,4 @@ function sharePage(opened, options = {}) {
   });
 }
 
-module.exports = { startSuite, sharePage, shot, rows, typeQuery, ARTIFACTS };
+module.exports = { startSuite, sharePage, shot, rows, typeQuery, ARTIFACTS, PAGE_VERSION };
