@@ -4,6 +4,7 @@ const path = require("node:path");
 const fs = require("node:fs");
 const { chromium } = require("playwright-core");
 const { serve } = require("./server");
+const { attachCore } = require("./core_bridge");
 
 const DIST = path.resolve(__dirname, "../../dist");
 const ARTIFACTS = path.join(__dirname, "artifacts");
@@ -34,9 +35,10 @@ async function startSuite() {
 
   // Opens the page as a person would. `storage` "blocked" makes every storage access throw;
   // `stored` seeds settings (over those of a returning visitor unless `firstVisit`), once per tab,
-  // so a reload keeps what the page stored; `demoExtra` adds items to the demo computer before the page reads it.
+  // so a reload keeps what the page stored; `demoExtra` adds items to the demo computer before the page reads it;
+  // `core` (from core_bridge's startCore) makes it the desktop build on that real core.
   async function open(options = {}) {
-    const { width = 1280, height = 900, theme = "light", storage = "ok", demoExtra = null, motion = "reduce", init = null, firstVisit = false } = options;
+    const { width = 1280, height = 900, theme = "light", storage = "ok", demoExtra = null, motion = "reduce", init = null, firstVisit = false, core = null } = options;
     const stored = firstVisit ? options.stored || null : { ...RETURNING_VISITOR, ...options.stored };
     const context = await browser.newContext({
       viewport: { width, height },
@@ -76,6 +78,7 @@ async function startSuite() {
         });
       }, demoExtra);
     }
+    if (core) await attachCore(context, core);
     if (init) await context.addInitScript(init.script, init.arg);
     const page = await context.newPage();
     page.problems = [];
