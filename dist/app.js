@@ -1084,9 +1084,6 @@
     renderList();
     updateActiveDescendant();
   }
-  // Picked folders are snapshots; the browser-only build checks that visible files still exist.
-  function verifyVisible() {}
-
   function select(index, scroll) {
     if (index < 0 || index >= state.results.length) return;
     if (index >= state.shown) {
@@ -1669,10 +1666,56 @@
     $("pvBody").textContent = "";
     $("pvBody").appendChild(pre);
   }
-  // Reads from the core arrive with the desktop requests; the drawer says so meanwhile.
-  function nativePreview() {
-    showMessage(esc(NO_PREVIEW));
-    $("pvFoot").textContent = "Nothing was read from inside this file.";
+  function showImage(src, alt) {
+    var img = document.createElement("img");
+    img.alt = alt;
+    img.src = src;
+    $("pvBody").textContent = "";
+    $("pvBody").appendChild(img);
+  }
+  // The foot line counts what was read, for the privacy checks; nothing read, nothing counted.
+  function foot(read, size, started, note) {
+    if (!read) {
+      $("pvFoot").textContent = "Nothing was read from inside this file.";
+      return;
+    }
+    state.reads++;
+    state.readBytes += read;
+    $("pvFoot").textContent =
+      "Read " + fmtSize(read) + " of " + fmtSize(size) + " in " + (performance.now() - started).toFixed(1) + " ms" + (note ? ", " + note : "") +
+      ". Kept in this tab only and cleared when you close the preview.";
+  }
+  // The core reads the file; an answer for an item that is no longer open is dropped.
+  function nativePreview(item) {
+    var started = performance.now();
+    NATIVE.preview(item.p).then(
+      function (answer) {
+        if (state.openItem !== item) return;
+        showAnswer(item, answer, started);
+      },
+      function (error) {
+        if (state.openItem !== item) return;
+        showMessage("Could not open this file: " + esc(error) + ". It may have moved, or you may not have permission.");
+      }
+    );
+  }
+  function showAnswer(item, answer, started) {
+    var read = answer.read || 0;
+    if (answer.kind === "empty") {
+      showMessage("This file is empty.");
+      read = 0;
+    } else if (answer.kind === "none") {
+      showMessage(answer.body ? esc(answer.body) : esc(NO_PREVIEW));
+      read = 0;
+    } else if (answer.kind === "image") {
+      showImage(answer.body, "Preview of " + item.n);
+    } else if (answer.kind === "binary") {
+      showText("Binary file. First 512 bytes as hex:\n\n" + answer.body);
+    } else {
+      showText(answer.body + (answer.size > PREVIEW_MAX ? "\n\n… preview stops at 64 KB" : ""));
+    }
+    answer.body = null; // the page keeps no copy of what it showed
+    foot(read, answer.size, started, answer.kind === "image" ? "whole image, shown locally" : "");
   }
   function demoPicture(name) {
     var h = (name.length * 37) % 360;
@@ -1690,11 +1733,7 @@
       var when = fmtDate(item.t);
       var parts = item.p.split("/");
       if (item.k === "img") {
-        var img = document.createElement("img");
-        img.alt = "Demo image";
-        img.src = demoPicture(item.n);
-        $("pvBody").textContent = "";
-        $("pvBody").appendChild(img);
+        showImage(demoPicture(item.n), "Demo image");
       } else if (item.k === "web") {
         showText(
           "Browser history entry (demo)\n\nTitle:    " + item.n + "\nAddress:  https://" + (parts[2] || "") + "/…\nBrowser:  " + parts[0] + ", " + (parts[1] || "") +
@@ -1745,9 +1784,117 @@
       }
     );
   }
-  // Putting a bin item back asks first; the question gains its texts with the restore flow.
-  function askRestore() {
+
+  // Picked folders are snapshots: files shown in the list are checked, in one batch at a time.
+  var verifying = false;
+  function verifyVisible() {
+    if (verifying) return;
+    var batch = state.results.slice(0, state.shown).filter(function (item) {
+      return item.h && !item.checked;
+    });
+    if (!batch.length) return;
+    verifying = true;
+    var dropped = 0;
+    Promise.all(batch.map(function (item) {
+      return item.h.getFile().then(
+        function () {
+          item.checked = true;
+        },
+        function (error) {
+          if (error && error.name === "NotFoundError") {
+            dropItem(item);
+            dropped++;
+          } else item.checked = true;
+        }
+      );
+    })).then(function () {
+      verifying = false;
+      if (dropped) search();
+    });
+  }
+  function dropItem(item) {
+    state.folders.forEach(function (folder) {
+      var at = folder.items.indexOf(item);
+      if (at >= 0) folder.items.splice(at, 1);
+    });
+  }
+
+  // ---- Restore from the bin ----------------------------------------------------------------------
+  var restoring = null;
+  function restoreFolder(item) {
+    return dirOf(item.p) || item.p;
+  }
+  function askRestore(item) {
+    restoring = item;
+    $("restoreTitle").textContent = "Put “" + item.n + "” back?";
+    $("restoreWhere").textContent = "Back to " + restoreFolder(item);
+    $("restoreMsg").hidden = true;
+    $("restoreYes").hidden = false;
+    $("restoreYes").disabled = false;
+    $("restoreNo").textContent = "Cancel";
     openDialog("restore");
+    $("restoreNo").focus();
+  }
+  function doRestore() {
+    var item = restoring;
+    if (!item) return;
+    if (item.demo) {
+      var bin = demoBin();
+      bin.splice(bin.indexOf(item), 1);
+      return finishRestore("Demo: “" + item.n + "” is back in " + lastSeg(restoreFolder(item)) + " ♻️ In the desktop app this puts the real file back.");
+    }
+    $("restoreYes").disabled = true;
+    NATIVE.restore([item.id]).then(
+      function () {
+        state.nativeHits = state.nativeHits.filter(function (hit) {
+          return hit !== item;
+        });
+        state.nativeQ = null; // list the bin again
+        finishRestore("“" + item.n + "” is back in " + restoreFolder(item) + " ♻️", item);
+      },
+      function (error) {
+        // The reason stays in the dialog; if the dialog was closed meanwhile, it still reaches the user.
+        if (restoring !== item) return toast(String(error));
+        $("restoreMsg").textContent = String(error);
+        $("restoreMsg").hidden = false;
+        $("restoreYes").hidden = true;
+        $("restoreNo").textContent = "OK";
+        $("restoreNo").focus();
+      }
+    );
+  }
+  function finishRestore(text, item) {
+    if (!item || restoring === item) {
+      $("restore").close();
+      restoring = null;
+    }
+    toast(text);
+    search();
+  }
+
+  // ---- Deleted-file help ---------------------------------------------------------------------------
+  function helpSystem() {
+    var status = state.nativeStatus;
+    if (status) return status.platform === "windows" ? "windows" : status.platform === "macos" ? "macos" : "linux";
+    var seen = (navigator.platform || "") + " " + (navigator.userAgent || "");
+    if (/Win/.test(seen)) return "windows";
+    if (/Mac|iPhone|iPad/.test(seen)) return "macos";
+    if (/Linux|X11|CrOS/.test(seen)) return "linux";
+    return "windows";
+  }
+  function showHelpSystem(system) {
+    document.querySelectorAll("#deleted [data-os]").forEach(function (tab) {
+      var on = tab.dataset.os === system;
+      tab.setAttribute("aria-selected", on ? "true" : "false");
+      tab.tabIndex = on ? 0 : -1;
+    });
+    document.querySelectorAll("#deleted [data-for]").forEach(function (el) {
+      el.hidden = el.dataset.for.split(" ").indexOf(system) < 0;
+    });
+  }
+  function searchBinFromHelp() {
+    $("deleted").close();
+    openBinScope();
   }
 
   // ---- Dialogs ------------------------------------------------------------------------------------
@@ -1780,6 +1927,8 @@
     openDialog("clean");
   }
   function openDeleted() {
+    closeSidebar();
+    showHelpSystem(helpSystem());
     openDialog("deleted");
   }
   function openWhatsNew() {
@@ -2005,6 +2154,16 @@
     $("pvReveal").addEventListener("click", function () {
       if (state.openItem) handoff(state.openItem);
     });
+    $("restoreYes").addEventListener("click", doRestore);
+    $("restore").addEventListener("close", function () {
+      restoring = null;
+    });
+    document.querySelectorAll("#deleted [data-os]").forEach(function (tab) {
+      tab.addEventListener("click", function () {
+        showHelpSystem(tab.dataset.os);
+      });
+    });
+    $("deletedBin").addEventListener("click", searchBinFromHelp);
     wireDialogs();
 
     document.addEventListener("keydown", onLocalKey, true);
