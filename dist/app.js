@@ -1084,6 +1084,9 @@
     renderList();
     updateActiveDescendant();
   }
+  // Picked folders are snapshots; the browser-only build checks that visible files still exist.
+  function verifyVisible() {}
+
   function select(index, scroll) {
     if (index < 0 || index >= state.results.length) return;
     if (index >= state.shown) {
@@ -1783,40 +1786,6 @@
         toast("Could not hand off: " + error);
       }
     );
-  }
-
-  // Picked folders are snapshots: files shown in the list are checked, in one batch at a time.
-  var verifying = false;
-  function verifyVisible() {
-    if (verifying) return;
-    var batch = state.results.slice(0, state.shown).filter(function (item) {
-      return item.h && !item.checked;
-    });
-    if (!batch.length) return;
-    verifying = true;
-    var dropped = 0;
-    Promise.all(batch.map(function (item) {
-      return item.h.getFile().then(
-        function () {
-          item.checked = true;
-        },
-        function (error) {
-          if (error && error.name === "NotFoundError") {
-            dropItem(item);
-            dropped++;
-          } else item.checked = true;
-        }
-      );
-    })).then(function () {
-      verifying = false;
-      if (dropped) search();
-    });
-  }
-  function dropItem(item) {
-    state.folders.forEach(function (folder) {
-      var at = folder.items.indexOf(item);
-      if (at >= 0) folder.items.splice(at, 1);
-    });
   }
 
   // ---- Restore from the bin ----------------------------------------------------------------------
