@@ -71,6 +71,9 @@ test("desktop start: demo data off, status asked, the shortcut in the legend, fo
   assert.equal(await page.isVisible(".hero .web-only"), false);
   await page.waitForSelector("#hotkeyRow:not([hidden])", { state: "attached" });
   assert.deepEqual(await page.$$eval("#hotkeyKeys kbd", (els) => els.map((k) => k.textContent)), ["Ctrl", "Shift", "Space"]);
+  // Without stored consent, the question for this computer follows start; "Not now" keeps asking for it later.
+  await page.waitForSelector("#consent[open]");
+  await page.click("#consentNo");
   assert.match(await page.textContent("#scopeLine"), /^Sorvane needs your OK before it searches this computer/);
 
   // Demo data stays out of the default scope until switched on.

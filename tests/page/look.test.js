@@ -116,9 +116,12 @@ test("720 px: the compact search bar, rows with buttons underneath, the bottom-s
   }
 });
 
-test("with storage blocked the page still starts, follows the system theme and keeps working", async () => {
+test("with storage blocked the page still starts, follows the system theme, shows the tour and keeps working", async () => {
   const page = await open({ storage: "blocked", theme: "dark" });
   assert.equal(await page.getAttribute("html", "data-theme"), "dark");
+  // Nothing can say the tour was turned off, so it greets every start.
+  await page.waitForSelector("#welcome[open]");
+  await page.keyboard.press("Escape");
   await typeQuery(page, "budget");
   assert.ok((await rows(page)).length > 0);
   await page.click('#groupSeg [data-group="kind"]');
