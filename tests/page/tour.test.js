@@ -2,7 +2,12 @@
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
 const { startSuite, shot, PAGE_VERSION } = require("./harness");
+const { makeFixture, startCore } = require("./core_bridge");
+
+const PROJECT_VERSION = /project\(sorvane VERSION (\S+)/.exec(fs.readFileSync(path.resolve(__dirname, "../../CMakeLists.txt"), "utf8"))[1];
 
 let suite;
 const pages = [];
@@ -309,4 +314,28 @@ test("desktop build: the chain runs tour, What's new, then the consent question 
   await pause(500);
   assert.equal(await isOpen(page, "clean"), true);
   assert.equal(await isOpen(page, "consent"), false);
+});
+
+test("the real app's first start: the tour, then the consent question; the About line names the core's version", async () => {
+  const home = makeFixture();
+  const core = await startCore({ fixture: home });
+  try {
+    assert.equal(PAGE_VERSION, PROJECT_VERSION, "the page and the application carry one version");
+    const page = await open({ core, firstVisit: true });
+    assert.equal((await tour(page)).open, true);
+    await page.waitForFunction(() => / · desktop app$/.test(document.getElementById("aboutLine").textContent));
+    assert.equal((await page.textContent("#aboutLine")).trim(), `Sorvane ${PROJECT_VERSION} · desktop app`);
+    await page.check("#wNever");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => document.getElementById("consent").open);
+    assert.equal(await isOpen(page, "whatsNew"), false);
+
+    // The next start with the tour turned off goes straight to the question.
+    await page.reload();
+    await page.waitForFunction(() => document.getElementById("consent").open);
+    assert.equal((await tour(page)).open, false);
+  } finally {
+    await core.close();
+    home.remove();
+  }
 });
