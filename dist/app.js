@@ -416,6 +416,115 @@
     $("q").focus();
   }
 
+  // ---- Sidebar: connected places and source switches -------------------------------------------------
+  function openSidebarFromMenu() {
+    openSidebar();
+    if (NATIVE) refreshPlaces();
+  }
+  // A failed listing leaves the list as it was.
+  function refreshPlaces() {
+    NATIVE.places().then(function (places) {
+      state.listedPlaces = Array.isArray(places) ? places : [];
+      renderPlaces();
+    }, function () {});
+  }
+  function hasTotal(place) {
+    return typeof place.total === "number" && place.total > 0 && typeof place.free === "number";
+  }
+  function placeSpace(place) {
+    if (!hasTotal(place)) return place.fs || "";
+    return fmtSize(place.free) + " free of " + fmtSize(place.total) + (place.fs ? " · " + place.fs : "");
+  }
+  function placeBar(place) {
+    if (!hasTotal(place)) return "";
+    var used = Math.max(0, Math.min(100, Math.round(100 * (1 - place.free / place.total))));
+    var share = Math.round(used / 5) * 5;
+    return (
+      '<span class="space-bar" role="img" aria-label="' + used + '% used"><span class="space-fill w' + share + (used > 90 ? " full" : "") + '"></span></span>'
+    );
+  }
+  function renderPlaces() {
+    var places = state.listedPlaces || [];
+    $("placeList").innerHTML = places.length
+      ? places.map(function (place, i) {
+          var space = placeSpace(place);
+          return (
+            '<button type="button" class="place-row" data-place="' + i + '" title="' + esc("Search only in " + place.label) + '">' +
+            '<span class="pl-ico" aria-hidden="true">' + esc(PLACE_ICO[place.kind] || "📁") + "</span>" +
+            '<span class="pl-text"><b class="pl-label">' + esc(place.label) + '</b><span class="pl-path mono small">' + esc(place.path) + "</span>" +
+            placeBar(place) + (space ? '<span class="pl-space small">' + esc(space) + "</span>" : "") + "</span></button>"
+          );
+        }).join("")
+      : '<p class="muted">No drives found.</p>';
+  }
+  function choosePlaceFromList(event) {
+    var button = event.target.closest("[data-place]");
+    var place = button && (state.listedPlaces || [])[Number(button.dataset.place)];
+    if (!place) return;
+    closeSidebar();
+    choosePlace(place);
+  }
+
+  function renderNativeSources() {
+    var status = state.nativeStatus;
+    var box = $("nativeSources");
+    if (!status || !Array.isArray(status.sources)) return;
+    box.innerHTML = status.sources.map(function (src) {
+      var on = state.native[src.id] === true && !!src.available;
+      var mode = src.mode || "";
+      if (src.id === "files" && typeof src.age_ms === "number") mode += " · updated " + fmtAgo(Date.now() - src.age_ms);
+      var row =
+        '<label class="switch-row src-row"><input type="checkbox" data-src="' + esc(src.id) + '"' + (on ? " checked" : "") + (src.available ? "" : " disabled") + ">" +
+        '<span class="switch" aria-hidden="true"></span><span><span class="sw-title">' + esc(src.label) +
+        (src.degraded ? ' <span class="limited">limited</span>' : "") + "</span>" +
+        '<span class="sw-note">' + esc(mode) + "</span>" + (src.note ? '<span class="sw-note">' + esc(src.note) + "</span>" : "") + "</span></label>";
+      if (src.id === "tabs" && src.available) {
+        row += '<button type="button" class="btn btn-small" id="setupTabs">Set up open tabs</button><div class="tabs-help" id="tabsHelp"></div>';
+      }
+      return row;
+    }).join("");
+    box.hidden = false;
+  }
+  function switchSource(event) {
+    var input = event.target.closest("input[data-src]");
+    if (!input) return;
+    state.native[input.dataset.src] = input.checked;
+    refreshNative();
+  }
+  var TABS_STEPS = {
+    Chrome: "chrome://extensions",
+    Edge: "edge://extensions",
+    Brave: "brave://extensions",
+    Firefox: "about:debugging#/runtime/this-firefox"
+  };
+  function setupTabs() {
+    NATIVE.setupTabs().then(function (answer) {
+      var browsers = (answer && answer.browsers) || [];
+      var pages = [];
+      var hows = [];
+      browsers.forEach(function (b) {
+        if (!TABS_STEPS[b]) return;
+        pages.push('<span class="mono">' + esc(TABS_STEPS[b]) + "</span> (" + esc(b) + ")");
+        var how = b === "Firefox" ? "in Firefox: This Firefox, Load Temporary Add-on, pick manifest.json" : "turn on Developer mode, choose Load unpacked";
+        if (hows.indexOf(how) < 0) hows.push(how);
+      });
+      var steps = pages.length ? ["<li>Open " + pages.join(", ") + "</li>", "<li>" + esc(hows.join("; ")) + "</li>"] : [];
+      $("tabsHelp").innerHTML =
+        "<p>Registered with " + esc(browsers.join(", ")) + " ✅ Now add the extension:</p><ol>" + steps.join("") + "</ol>" +
+        (answer && answer.extension_dir ? '<button type="button" class="btn btn-small" id="showExtension">Show the extension folder</button>' : "");
+      var show = $("showExtension");
+      if (show) {
+        show.addEventListener("click", function () {
+          NATIVE.reveal(answer.extension_dir.replace(/[\/\\]+$/, "") + "/manifest.json", null).catch(function (error) {
+            toast(String(error));
+          });
+        });
+      }
+    }, function (error) {
+      toast(String(error));
+    });
+  }
+
   // ---- Search bar: scope button, scope line, scope menu --------------------------------------------
   function defaultScope() {
     return { type: NATIVE ? "everywhere" : "all" };
@@ -450,8 +559,11 @@
     $("scopeName").textContent = look[1];
     $("scopeBtn").setAttribute("aria-label", "Search in: " + look[1] + ". Change where to search");
   }
-  function hasConsent(key) {
-    return state.consented.has(key) || (key === "everywhere" && storeGet("sv.consent") === "everywhere");
+  // Open tabs count as searched only while the status reports the tabs source live.
+  function tabsLive() {
+    return !!(state.nativeStatus && (state.nativeStatus.sources || []).some(function (src) {
+      return src.id === "tabs" && /^live/.test(src.mode || "");
+    }));
   }
   function filterLabels() {
     var labels = state.pq ? state.pq.labels.slice() : [];
@@ -459,66 +571,87 @@
     if (state.age !== "any") labels.push("last " + ageOf(state.age)[1]);
     return labels;
   }
-  var EVERYWHERE_LINK = ' · <button type="button" class="link-btn" data-act="everywhere">Search everywhere</button>';
+  // The core's bin failure, without its "bin:" label, for the bin scope's line.
+  function binError() {
+    var errors = state.nativeErrors || [];
+    for (var i = 0; i < errors.length; i++) {
+      if (/^bin:/.test(errors[i])) return errors[i].replace(/^bin:\s*/, "");
+    }
+    return null;
+  }
+  function linkButton(act, text) {
+    return '<button type="button" class="link-btn" data-act="' + act + '">' + esc(text) + "</button>";
+  }
+  var EVERYWHERE_LINK = " · " + linkButton("everywhere", "Search everywhere");
+  function binScopeLine() {
+    var bin = binLabel();
+    if (!NATIVE) {
+      return "Searching a <b>made-up " + esc(bin) + "</b> (demo). Your browser can't see your real one; the " +
+        '<a href="' + esc(DOWNLOAD_URL) + '" target="_blank" rel="noopener noreferrer">desktop app</a> can.' + EVERYWHERE_LINK;
+    }
+    if (!hasConsent("trash")) {
+      return "Sorvane needs your OK before it looks in your " + esc(bin) + " · " + linkButton("bin", "Review and allow") + EVERYWHERE_LINK;
+    }
+    var html = "Searching only your <b>" + esc(bin) + "</b>" + (state.q.trim() ? "" : ", most recently deleted first") +
+      " · " + linkButton("openbin", "Open the " + bin) + EVERYWHERE_LINK;
+    var error = binError();
+    if (error != null) html += '<br><span class="scope-warn">' + esc(error) + "</span>";
+    return html;
+  }
+  function placeScopeLine(place) {
+    var html = "Searching only in <b>" + esc(place.label) + '</b> <span class="mono small">' + esc(place.path) + "</span>";
+    if (!place.indexed && state.placeCount != null) {
+      html += state.placeDone ? " (" + nf(state.placeCount) + " items listed in memory)" : " · listing… " + nf(state.placeCount) + " items so far";
+    }
+    return html + EVERYWHERE_LINK;
+  }
+  function defaultScopeLine() {
+    if (NATIVE && !hasConsent("everywhere")) {
+      return "Sorvane needs your OK before it searches this computer · " + linkButton("allow", "Review and allow");
+    }
+    var parts = [];
+    if (NATIVE) {
+      if (state.native.files) parts.push("<b>this computer</b>");
+      if (state.native.tabs && tabsLive()) parts.push("<b>open tabs</b>");
+      if (state.native.history) parts.push("<b>browser history</b>");
+      if (state.native.proc) parts.push("<b>running apps</b>");
+    }
+    if (state.demo && DEMO) parts.push("<b>demo data</b> (" + nf(DEMO.items.length) + " made-up items)");
+    state.folders.forEach(function (f) {
+      parts.push("<b>" + esc(f.name) + "</b> (" + nf(f.items.length) + (f.done ? "" : "… indexing") + ")");
+    });
+    if (!parts.length) return "No sources yet. Choose a folder, or turn demo data back on in the sidebar.";
+    var html = "Searching " + parts.join(" + ");
+    var labels = filterLabels();
+    if (labels.length) html += " · filtered to " + labels.map(esc).join(", ");
+    return html;
+  }
   function renderScope() {
     renderScopeBtn();
     var s = state.scope;
     var html = "";
-    if (s.type === "trash") {
-      html = NATIVE
-        ? hasConsent("trash")
-          ? "Searching only your <b>" + esc(binLabel()) + "</b>" + (state.q.trim() ? "" : ", most recently deleted first") + EVERYWHERE_LINK
-          : "Sorvane needs your OK before it looks in your " + esc(binLabel()) + ' · <button type="button" class="link-btn" data-act="bin">Review and allow</button>' + EVERYWHERE_LINK
-        : "Searching a <b>made-up " + esc(binLabel()) + "</b> (demo). Your browser can't see your real one; the " +
-          '<a href="' + esc(DOWNLOAD_URL) + '" target="_blank" rel="noopener noreferrer">desktop app</a> can.' + EVERYWHERE_LINK;
-    } else if (s.type === "place") {
-      html = "Searching only in <b>" + esc(s.place.label) + '</b> <span class="mono small">' + esc(s.place.path) + "</span>";
-      if (!s.place.indexed && state.placeCount != null) {
-        html += state.placeDone ? " (" + nf(state.placeCount) + " items listed in memory)" : " · listing… " + nf(state.placeCount) + " items so far";
-      }
-      html += EVERYWHERE_LINK;
-    } else if (s.type === "folder") {
+    if (s.type === "trash") html = binScopeLine();
+    else if (s.type === "place") html = placeScopeLine(s.place);
+    else if (s.type === "folder") {
       var folder = scopeFolder();
       html = folder ? "Searching only in your folder <b>" + esc(folder.name) + "</b> (" + nf(folder.items.length) + (folder.done ? "" : "… listing") + ")" + EVERYWHERE_LINK : "";
-    } else if (s.type === "demo") {
-      html = "Searching only the <b>demo computer</b> (made-up items)" + EVERYWHERE_LINK;
-    } else if (NATIVE && !hasConsent("everywhere")) {
-      html = 'Sorvane needs your OK before it searches this computer · <button type="button" class="link-btn" data-act="allow">Review and allow</button>';
-    } else {
-      var parts = [];
-      if (NATIVE) {
-        var tabsLive = state.nativeStatus && (state.nativeStatus.sources || []).some(function (src) {
-          return src.id === "tabs" && /^live/.test(src.mode || "");
-        });
-        if (state.native.files) parts.push("<b>this computer</b>");
-        if (state.native.tabs && tabsLive) parts.push("<b>open tabs</b>");
-        if (state.native.history) parts.push("<b>browser history</b>");
-        if (state.native.proc) parts.push("<b>running apps</b>");
-      }
-      if (state.demo && DEMO) parts.push("<b>demo data</b> (" + nf(DEMO.items.length) + " made-up items)");
-      state.folders.forEach(function (f) {
-        parts.push("<b>" + esc(f.name) + "</b> (" + nf(f.items.length) + (f.done ? "" : "… indexing") + ")");
-      });
-      if (!parts.length) {
-        html = "No sources yet. Choose a folder, or turn demo data back on in the sidebar.";
-      } else {
-        html = "Searching " + parts.join(" + ");
-        var labels = filterLabels();
-        if (labels.length) html += " · filtered to " + labels.map(esc).join(", ");
-      }
-    }
+    } else if (s.type === "demo") html = "Searching only the <b>demo computer</b> (made-up items)" + EVERYWHERE_LINK;
+    else html = defaultScopeLine();
     $("scopeLine").innerHTML = html;
+  }
+  function openBinFolder() {
+    NATIVE.openBin().catch(function (error) {
+      toast(String(error));
+    });
   }
 
   function setScope(scope) {
     state.scope = scope;
-    state.nativeQ = null;
-    state.nativePending = undefined;
+    stopWatchingPlace();
+    if (NATIVE && scope.type === "place" && !scope.place.indexed) watchPlace(scope.place);
+    refreshNative();
     search();
     $("q").focus();
-  }
-  function openBinScope() {
-    if (!NATIVE || hasConsent("trash")) setScope({ type: "trash" });
   }
   function setDemo(on) {
     state.demo = on;
@@ -527,34 +660,58 @@
     scheduleSearch();
   }
 
+  // Places listed by the core first, then this session's, each path once.
+  function menuPlaceList() {
+    var seen = new Set();
+    return (state.menuPlaces || []).concat(state.sessionPlaces).filter(function (place) {
+      if (seen.has(place.path)) return false;
+      seen.add(place.path);
+      return true;
+    });
+  }
   function scopeEntries() {
     var bin = binLabel();
     if (NATIVE) {
-      return [
-        { ico: "🌐", title: "Everywhere", line: "This computer, drives, browsers, open tabs and apps", scope: { type: "everywhere" } },
-        { ico: "🗑️", title: bin, line: "Deleted files, with Restore. Asks first", act: "bin" }
-      ];
+      var entries = [{ ico: "🌐", title: "Everywhere", line: "This computer, drives, browsers, open tabs and apps", scope: { type: "everywhere" } }];
+      menuPlaceList().forEach(function (place) {
+        var space = placeSpace(place);
+        entries.push({
+          ico: PLACE_ICO[place.kind] || "📁",
+          title: place.label,
+          line: (space ? space + " · " : "") + place.path + (place.indexed ? "" : " · asks first"),
+          place: place
+        });
+      });
+      entries.push({ ico: "📂", title: "Choose a folder…", line: "Pick any folder. Asks first", act: "pick" });
+      entries.push({ ico: "🗑️", title: bin, line: "Deleted files, with Restore. Asks first", act: "bin" });
+      return entries;
     }
-    var entries = [
+    var web = [
       { ico: "🌐", title: "Everything here", line: "The demo computer and folders you've added", scope: { type: "all" } },
       { ico: "🧪", title: "Demo computer", line: "A made-up computer to try things on", scope: { type: "demo" } }
     ];
     state.folders.forEach(function (f) {
-      entries.push({ ico: "📁", title: f.name, line: nf(f.items.length) + " items · this tab only", scope: { type: "folder", id: f.id } });
+      web.push({ ico: "📁", title: f.name, line: nf(f.items.length) + " items · this tab only", scope: { type: "folder", id: f.id } });
     });
-    entries.push({ ico: "🗑️", title: bin + " (demo)", line: "Made-up deleted files, to try Restore", act: "bin" });
-    return entries;
+    web.push({ ico: "📂", title: "Choose a folder on this device…", line: "Asks first. Nothing is uploaded", act: "pick" });
+    web.push({ ico: "🗑️", title: bin + " (demo)", line: "Made-up deleted files, to try Restore", act: "bin" });
+    return web;
   }
   var menuEntries = [];
   function sameScope(a, b) {
     return a.type === b.type && a.id === b.id;
   }
+  function entryIsCurrent(entry) {
+    var current = state.scope;
+    if (entry.place) return current.type === "place" && current.place.path === entry.place.path;
+    if (entry.scope) return sameScope(entry.scope, current);
+    return entry.act === "bin" && current.type === "trash";
+  }
   function renderScopeMenu() {
     menuEntries = scopeEntries();
-    var current = state.scope;
     var html = '<p class="menu-head" aria-hidden="true">Where to search</p>';
     html += menuEntries.map(function (e, i) {
-      var on = e.scope ? sameScope(e.scope, current) : e.act === "bin" && current.type === "trash";
+      var on = entryIsCurrent(e);
       return (
         '<button type="button" role="menuitemradio" class="menu-item" aria-checked="' + on + '" data-entry="' + i + '" tabindex="-1">' +
         '<span class="mi-ico" aria-hidden="true">' + esc(e.ico) + '</span><span class="mi-text"><span class="mi-title">' + esc(e.title) +
@@ -564,7 +721,23 @@
     if (!NATIVE) html += '<p class="menu-foot">Your whole computer, every drive and browser: the desktop app.</p>';
     $("scopeMenu").innerHTML = html;
   }
+  // The desktop build lists the core's places first; a failure lists none.
+  var menuOpening = 0;
   function openScopeMenu() {
+    if (!NATIVE) return showScopeMenu();
+    var ticket = ++menuOpening;
+    NATIVE.places().then(
+      function (places) {
+        state.menuPlaces = Array.isArray(places) ? places : [];
+      },
+      function () {
+        state.menuPlaces = [];
+      }
+    ).then(function () {
+      if (ticket === menuOpening) showScopeMenu();
+    });
+  }
+  function showScopeMenu() {
     renderScopeMenu();
     $("scopeMenu").hidden = false;
     $("scopeBtn").setAttribute("aria-expanded", "true");
@@ -573,6 +746,7 @@
     if (current) current.focus();
   }
   function closeScopeMenu(refocus) {
+    menuOpening++;
     if ($("scopeMenu").hidden) return;
     $("scopeMenu").hidden = true;
     $("scopeBtn").setAttribute("aria-expanded", "false");
@@ -582,7 +756,9 @@
     var entry = menuEntries[index];
     closeScopeMenu(false);
     if (!entry) return;
+    if (entry.act === "pick") return chooseFolder();
     if (entry.act === "bin") return openBinScope();
+    if (entry.place) return choosePlace(entry.place);
     if (entry.scope.type === "demo" && !state.demo) setDemo(true);
     setScope(entry.scope);
   }
@@ -591,6 +767,69 @@
     var at = items.indexOf(document.activeElement);
     var next = items[(at + step + items.length) % items.length];
     if (next) next.focus();
+  }
+
+  // ---- Search bar: places, picked folders and the bin ------------------------------------------------
+  function choosePlace(place) {
+    var go = function () {
+      var known = state.sessionPlaces.some(function (p) {
+        return p.path === place.path;
+      });
+      if (!known) state.sessionPlaces.push(place);
+      setScope({ type: "place", place: place });
+    };
+    if (hasConsent("place:" + place.path)) return go();
+    askPlace(place).then(function (allowed) {
+      if (allowed) go();
+    });
+  }
+  // The desktop picker: the question first, then the system's picker; the pick itself is the consent.
+  function pickFolderDesktop() {
+    askPickFolder().then(function (allowed) {
+      if (!allowed) return;
+      NATIVE.pickFolder().then(
+        function (place) {
+          if (!place || !place.path) return;
+          state.consented.add("place:" + place.path);
+          choosePlace(place);
+        },
+        function (error) {
+          toast("Could not open the folder picker: " + error);
+        }
+      );
+    });
+  }
+  function openBinScope() {
+    if (!NATIVE || hasConsent("trash")) return setScope({ type: "trash" });
+    askBin().then(function (allowed) {
+      if (allowed) setScope({ type: "trash" });
+      else renderScope();
+    });
+  }
+
+  // A place the system index does not cover is listed into memory by the core; its count grows
+  // while the listing runs, and a typed query is asked again on every tick so the results grow too.
+  var PLACE_POLL_MS = 800;
+  function watchPlace(place) {
+    stopWatchingPlace();
+    state.placeCount = 0;
+    state.placeDone = false;
+    var timer = setInterval(function () {
+      NATIVE.placeProgress(place.path).then(function (answer) {
+        var current = state.scope.type === "place" && state.scope.place.path === place.path;
+        if (state.placeTimer !== timer || !current || !Array.isArray(answer)) return;
+        state.placeCount = answer[0];
+        state.placeDone = !!answer[1];
+        if (state.placeDone) stopWatchingPlace();
+        if (state.q.trim()) refreshNative();
+        else renderScope();
+      }, function () {});
+    }, PLACE_POLL_MS);
+    state.placeTimer = timer;
+  }
+  function stopWatchingPlace() {
+    clearInterval(state.placeTimer);
+    state.placeTimer = undefined;
   }
 
   // ---- Search pipeline ------------------------------------------------------------------------------
@@ -908,6 +1147,7 @@
     }
     state.q = field.value;
     state.nativeQ = null;
+    state.nativePending = undefined;
     search();
     var stat = $("stat");
     stat.classList.remove("flash");
@@ -916,8 +1156,90 @@
     if (!state.results.length && !state.nativePending) $("empty").scrollIntoView({ behavior: "smooth", block: "nearest" });
   }
 
-  // The desktop build asks the core here; the page meanwhile searches what it already holds.
-  function requestNative() {}
+  // ---- Search bar: asking the core -----------------------------------------------------------------
+  // One request per pause in typing; only the answer to the latest request counts. Until it lands,
+  // the page keeps showing the previous hits, filtered by the new text.
+  var NATIVE_PAUSE_MS = 60;
+  var nativeTimer = 0;
+  function nativeScope() {
+    var s = state.scope;
+    return s.type === "place" ? { path: s.place.path, indexed: !!s.place.indexed } : null;
+  }
+  function requestKey(text) {
+    var s = state.scope;
+    return text + "\u0000" + (s.type === "trash" ? "trash" : s.type === "place" ? s.place.path : "*");
+  }
+  function nativeSources() {
+    if (state.scope.type === "trash") return ["trash"];
+    return Object.keys(state.native).filter(function (id) {
+      return state.native[id];
+    });
+  }
+  function requestNative(text) {
+    var key = requestKey(text);
+    if (key === state.nativeQ || key === state.nativePending) return;
+    var type = state.scope.type;
+    if (text && type === "everywhere" && !hasConsent("everywhere")) {
+      state.nativeHits = [];
+      if (!state.askedEverywhere) askEverywhere();
+      return;
+    }
+    if (type === "trash" && !hasConsent("trash")) {
+      state.nativeHits = [];
+      return;
+    }
+    state.nativePending = key;
+    // What to send is taken now: a scope or switch change makes a new request that cancels this one.
+    var request = { text: text, key: key, inBin: type === "trash", sources: nativeSources(), scope: nativeScope() };
+    clearTimeout(nativeTimer);
+    nativeTimer = setTimeout(function () {
+      sendNative(request);
+    }, NATIVE_PAUSE_MS);
+  }
+  function sendNative(request) {
+    var seq = ++state.nativeSeq;
+    if (!request.text && !request.inBin) {
+      // An empty query searches nothing, except in the bin, which it lists newest first.
+      state.nativeHits = [];
+      state.nativeQ = request.key;
+      state.nativePending = undefined;
+      scheduleSearch();
+      return;
+    }
+    NATIVE.locate(request.text, request.sources, request.scope).then(
+      function (answer) {
+        if (seq !== state.nativeSeq) return;
+        takeAnswer(request.key, answer || {});
+      },
+      function (error) {
+        if (seq !== state.nativeSeq) return;
+        state.nativePending = undefined;
+        toast("Searching this computer failed: " + error);
+        render();
+      }
+    );
+  }
+  function hitItem(hit) {
+    hit.native = true;
+    if (!hit.k) hit.k = kindOf(hit.n);
+    if (hit.url && hit.n === hit.url) hit.n = bareUrl(hit.url);
+    return prep(hit);
+  }
+  function takeAnswer(key, answer) {
+    state.nativeHits = (Array.isArray(answer.hits) ? answer.hits : []).map(hitItem);
+    state.nativeQ = key;
+    state.nativePending = undefined;
+    state.nativeMs = answer.ms;
+    state.nativeErrors = Array.isArray(answer.errors) ? answer.errors : [];
+    if (state.nativeErrors.length) console.warn("Sorvane sources: " + state.nativeErrors.join("; "));
+    search();
+  }
+  // Forgets the held and the pending answer, so that the next search asks the core again.
+  function refreshNative() {
+    state.nativeQ = null;
+    state.nativePending = undefined;
+    scheduleSearch();
+  }
 
   // ---- Results: status line, facets, list, selection, tabs ------------------------------------------
   function hasQuery() {
@@ -1264,6 +1586,9 @@
       case "allow":
         askEverywhere();
         break;
+      case "openbin":
+        openBinFolder();
+        break;
     }
   }
 
@@ -1566,6 +1891,7 @@
     else {
       if (NATIVE) {
         if (state.native.files) places.push("This computer");
+        if (state.native.tabs && tabsLive()) places.push("Open tabs");
         if (state.native.history) places.push("Browser history");
         if (state.native.proc) places.push("Running processes");
       }
@@ -1897,11 +2223,8 @@
     showHelpSystem(helpSystem());
     openDialog("deleted");
   }
-  function askEverywhere() {
-    openDialog("consent");
-  }
   function chooseFolder() {
-    if (NATIVE) return;
+    if (NATIVE) return pickFolderDesktop();
     $("dirInput").click();
   }
   function wireDialogs() {
@@ -2137,6 +2460,124 @@
     $("sourceLink").addEventListener("click", openSourcePage);
   }
 
+  // ---- Dialogs: consent questions -----------------------------------------------------------------
+  // One dialog asks every question. A consent lasts for the session; only searching this computer can
+  // be remembered, under "sv.consent".
+  function hasConsent(key) {
+    return state.consented.has(key) || (key === "everywhere" && storeGet("sv.consent") === "everywhere");
+  }
+  function bold(text) {
+    return "<b>" + esc(text) + "</b>";
+  }
+  var ASKS_AGAIN = esc("It asks again the next time you open Sorvane");
+  var consentAnswer = null;
+  // question: key, icon, title, where, reads (lines of markup), remember, promises, allow.
+  function askConsent(question) {
+    if (consentAnswer) consentAnswer(false, true);
+    var dialog = $("consent");
+    $("consentIcon").textContent = question.icon || "💾";
+    $("consentTitle").textContent = question.title || "Allow Sorvane to look here?";
+    $("consentWhere").textContent = question.where || "";
+    $("consentWhere").hidden = !question.where;
+    $("consentReads").innerHTML = (question.reads || []).map(function (line) {
+      return "<li>" + line + "</li>";
+    }).join("");
+    $("consentRememberRow").hidden = !question.remember;
+    $("consentRemember").checked = true;
+    $("consentPromises").hidden = question.promises === false;
+    $("consentYes").textContent = question.allow || "Allow and search";
+    return new Promise(function (resolve) {
+      var allowed = false;
+      var onYes = function () {
+        allowed = true;
+        dialog.close();
+      };
+      // A newer question replaces an open one in the same dialog, which then stays open.
+      var finish = function (answer, replaced) {
+        $("consentYes").removeEventListener("click", onYes);
+        dialog.removeEventListener("close", onClose);
+        consentAnswer = null;
+        if (!replaced && dialog.open) dialog.close();
+        if (answer && question.key) state.consented.add(question.key);
+        if (answer && question.key && question.remember && $("consentRemember").checked) storeSet("sv.consent", question.key);
+        resolve(answer);
+      };
+      // "Not now", Escape and the Allow button all end in the dialog closing.
+      var onClose = function () {
+        finish(allowed);
+      };
+      consentAnswer = finish;
+      $("consentYes").addEventListener("click", onYes);
+      dialog.addEventListener("close", onClose);
+      openDialog("consent");
+      $("consentYes").focus();
+    });
+  }
+  function askEverywhere() {
+    state.askedEverywhere = true;
+    askConsent({
+      key: "everywhere",
+      icon: "💻",
+      title: "Allow Sorvane to search this computer?",
+      remember: true,
+      reads: [
+        bold("File and folder names, sizes and dates") + esc(" on this computer and connected drives, from the search index your system already keeps"),
+        bold("Your browsers' history") + esc(", read-only. Private windows keep none, so they are never seen"),
+        bold("Names of running apps") + esc(", the way a task manager shows them"),
+        bold("Open tabs") + esc(", only if you add the Sorvane Tabs extension")
+      ]
+    }).then(function (allowed) {
+      state.askedEverywhere = undefined;
+      if (!allowed) return renderScope();
+      refreshNative();
+      $("q").focus();
+      toast("Thanks 😊 Searching this computer now.");
+    });
+  }
+  function askBin() {
+    var bin = binLabel();
+    return askConsent({
+      key: "trash",
+      icon: "🗑️",
+      title: "Allow Sorvane to look in your " + bin + "?",
+      promises: false,
+      allow: "Allow and look",
+      reads: [
+        bold("Names, original folders, sizes and deletion dates") + esc(" of what is in your " + bin + ", read live and never copied"),
+        bold("Only your own " + bin + ".") + esc(" Other accounts on this computer stay out of reach, and no administrator rights are asked for"),
+        bold("Nothing is restored until you press Restore and confirm") + esc(", and nothing is ever overwritten"),
+        ASKS_AGAIN
+      ]
+    });
+  }
+  function placeWhat(place) {
+    if (place.kind === "usb" || place.kind === "drive") return "drive";
+    return place.kind === "network" ? "network drive" : "folder";
+  }
+  function askPlace(place) {
+    return askConsent({
+      key: "place:" + place.path,
+      icon: PLACE_ICO[place.kind] || "📁",
+      title: "Allow Sorvane to look in “" + place.label + "”?",
+      where: place.path,
+      reads: [
+        bold("File and folder names, sizes and dates") + esc(" in this " + placeWhat(place) +
+          (place.indexed ? ", from the search index your system already keeps" : ", listed into memory only, never written to disk")),
+        ASKS_AGAIN
+      ]
+    });
+  }
+  function askPickFolder() {
+    return askConsent({
+      icon: "📂",
+      title: "Choose a folder for Sorvane to search?",
+      reads: [
+        esc("Your system's folder picker opens next. ") + bold("Sorvane sees only the folder you pick"),
+        bold("File and folder names, sizes and dates") + esc(" inside it, listed into memory only, never written to disk")
+      ]
+    });
+  }
+
   // ---- Keyboard: every shortcut in one table --------------------------------------------------------
   // page: anywhere outside text fields; search: in the search field; tabs: on the result tabs;
   // menu: in the scope menu; map: on a focused map node; tour: while the welcome tour is open.
@@ -2252,7 +2693,7 @@
   var DOWNLOAD_URL = "https://github.com/sorvane/sorvane#readme";
 
   function attachHandlers() {
-    $("menuBtn").addEventListener("click", openSidebar);
+    $("menuBtn").addEventListener("click", openSidebarFromMenu);
     $("sideClose").addEventListener("click", closeSidebar);
     $("scrim").addEventListener("click", closeSidebar);
     $("themeBtn").addEventListener("click", flipTheme);
@@ -2276,6 +2717,11 @@
       toast("Applies to folders you add from now on.");
     });
     $("addFolderSide").addEventListener("click", chooseFolder);
+    $("placeList").addEventListener("click", choosePlaceFromList);
+    $("nativeSources").addEventListener("change", switchSource);
+    $("nativeSources").addEventListener("click", function (event) {
+      if (event.target.closest("#setupTabs")) setupTabs();
+    });
     $("cleanSide").addEventListener("click", openClean);
     $("deletedSide").addEventListener("click", openDeleted);
     $("verifySide").addEventListener("click", openVerify);
@@ -2291,7 +2737,7 @@
       if (entry) chooseMenuEntry(Number(entry.dataset.entry));
     });
     document.addEventListener("click", function (event) {
-      if (!$("scopeMenu").hidden && !event.target.closest("#scopeMenu, #scopeBtn")) closeScopeMenu(false);
+      if (!event.target.closest("#scopeMenu, #scopeBtn, [data-act=scopes]")) closeScopeMenu(false);
     });
 
     var field = $("q");
@@ -2371,6 +2817,7 @@
     applyBinNames();
     renderAbout();
     showTabsClaims();
+    renderNativeSources();
     if (status && status.hotkey) {
       $("hotkeyKeys").innerHTML = String(status.hotkey).split(" ").filter(Boolean).map(function (k) {
         return "<kbd>" + esc(k) + "</kbd>";
