@@ -1219,11 +1219,16 @@
       }
     );
   }
+  // The core found a history page by its title or address and a program by its name, none of which
+  // its path holds; the page matches later text against the same words, so such hits stay until
+  // the next answer instead of vanishing from the list.
   function hitItem(hit) {
     hit.native = true;
     if (!hit.k) hit.k = kindOf(hit.n);
     if (hit.url && hit.n === hit.url) hit.n = bareUrl(hit.url);
-    return prep(hit);
+    prep(hit);
+    if (lastSeg(hit.p) !== hit.n) hit.lp = (hit.p + "\n" + hit.n + (hit.url ? "\n" + hit.url : "")).toLowerCase();
+    return hit;
   }
   function takeAnswer(key, answer) {
     state.nativeHits = (Array.isArray(answer.hits) ? answer.hits : []).map(hitItem);

@@ -4,8 +4,9 @@
 //   const home = makeFixture();                       // temporary HOME, XDG_CONFIG_HOME, XDG_DATA_HOME
 //   const core = await startCore({ fixture: home });  // no system index: the home walk answers
 //   const page = await suite.open({ core });          // harness option: injects window.__SV_SHELL__
-//   core.calls                                        // every invoke: { cmd, args, at } (at: ms, monotonic)
-//   core.delay = (cmd, args) => 0;                    // hold an answer back this many ms
+//   core.calls                                        // every invoke: { cmd, args, at, time } (at: ms, monotonic;
+//                                                     //   time: Date.now() when the page's call arrived)
+//   core.delay = (cmd, args) => 0;                    // hold an answer back this many ms, or until a promise settles
 //   core.answer = (cmd, args) => undefined;           // or { ok } / { err }: the test answers instead
 //   await core.request("place_progress", { path })    // ask the core directly, outside the page
 //   await core.emit(page, "sv-focus")                 // an event from the shell
@@ -118,11 +119,12 @@ async function startCore(options) {
 
     // What the page's invoke reaches: recorded, maybe answered by the test, maybe held back.
     async fromPage(cmd, args) {
-      core.calls.push({ cmd, args, at: Date.now() - started });
+      core.calls.push({ cmd, args, at: Date.now() - started, time: Date.now() });
       const own = core.answer(cmd, args);
       const answer = own === undefined ? await send(cmd, args) : own;
       const wait = core.delay(cmd, args);
-      if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+      if (wait && typeof wait.then === "function") await wait;
+      else if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
       return "err" in answer ? { err: answer.err } : { ok: answer.ok };
     },
 

@@ -76,14 +76,18 @@ test("desktop start: demo data off, status asked, the shortcut in the legend, fo
   await page.click("#consentNo");
   assert.match(await page.textContent("#scopeLine"), /^Sorvane needs your OK before it searches this computer/);
 
-  // Demo data stays out of the default scope until switched on.
+  // Demo data stays out of the default scope until switched on; words without consent raise the question.
   await typeQuery(page, "budget");
+  await page.waitForSelector("#consent[open]");
+  await page.click("#consentNo");
   assert.equal(await page.$$eval("#results .row", (els) => els.length), 0);
   await page.click("#menuBtn");
   await page.waitForSelector("#sidebar.open");
   await shot(page, "desktop-1280-sidebar");
   await page.click("#srcDemo + .switch");
-  await page.click("#sideClose");
+  // The search this switch causes has words and still no consent: the question comes back, over the sidebar.
+  await page.waitForSelector("#consent[open]");
+  await page.click("#consentNo");
   await page.waitForFunction(() => document.querySelectorAll("#results .row").length > 0);
 
   await page.click("body", { position: { x: 5, y: 500 } });
