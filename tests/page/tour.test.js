@@ -149,6 +149,19 @@ test("every slide in both themes", async () => {
   }
 });
 
+test("the first slide's sample types budg, then its three rows rise in turn", async () => {
+  const page = await open({ firstVisit: true, motion: "no-preference" });
+  const timing = await page.evaluate(() =>
+    Array.from(document.querySelectorAll("#wSample .ws-typed, #wSample .ws-row")).map((el) => {
+      const style = getComputedStyle(el);
+      return [style.animationDelay, style.animationDuration];
+    })
+  );
+  assert.deepEqual(timing.map((t) => t[0]), ["0.3s", "1.3s", "1.45s", "1.6s"]);
+  assert.equal(timing[0][1], "0.7s");
+  assert.equal(await page.getAttribute("#wSample", "aria-hidden"), "true");
+});
+
 test("\"Don't show this at start\" survives a reload, and unticking it brings the tour back", async () => {
   const page = await open({ firstVisit: true });
   await page.check("#wNever");
