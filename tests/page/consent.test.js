@@ -179,11 +179,26 @@ test("the Trash: chosen with the keyboard, its own question, then everything in 
     core.answer = () => undefined;
   }
 
+  // A failing Trash is told under the scope line, without the source's label; the console gets it all.
+  core.answer = (cmd) => (cmd === "locate" ? { ok: { hits: [], ms: 1, errors: ["bin:  the Trash folder could not be read"] } } : undefined);
+  try {
+    await editInPage(page, ["quarterly"]);
+    await page.waitForSelector("#scopeLine .scope-warn");
+    assert.equal(await page.textContent("#scopeLine .scope-warn"), "the Trash folder could not be read");
+    assert.equal(await page.textContent("#scopeLine"), "Searching only your Trash · Open the Trash · Search everywherethe Trash folder could not be read");
+    const warned = "warning: Sorvane sources: bin:  the Trash folder could not be read";
+    assert.ok(page.problems.includes(warned));
+    page.problems = page.problems.filter((p) => p !== warned);
+  } finally {
+    core.answer = () => undefined;
+  }
+
   // Words narrow the bin; the consent holds for the session, so choosing it again asks nothing.
-  await editInPage(page, ["quarterly"]);
-  await untilLocates(core, before + 2);
-  assert.deepEqual(locates(core)[before + 1].args.sources, ["trash"]);
-  assert.equal(await page.textContent("#scopeLine"), "Searching only your Trash · Open the Trash · Search everywhere");
+  await page.click("#goBtn");
+  await untilLocates(core, before + 3);
+  assert.deepEqual(locates(core)[before + 2].args, { query: "quarterly", sources: ["trash"], limit: 400, scope: null });
+  await untilRows(page, (names) => names.includes(computer.trashed), "the Trash's matching item");
+  assert.equal(await page.$("#scopeLine .scope-warn"), null);
   await page.click("#scopeLine button:text('Search everywhere')");
   assert.equal(await page.textContent("#scopeName"), "Everywhere");
   await page.click("#scopeBtn");

@@ -57,6 +57,13 @@ test("typing quickly sends one locate after the pause, and the core's files, his
   assert.ok(!list.includes("holiday.jpg") && !list.includes(computer.trashed), "only matches, and no bin items outside the bin");
   assert.match(await page.textContent("#stat"), /Search complete · \d+ locations/);
   await shot(page, "requests-1280-core-hits");
+
+  // Without a system index the files come from a walk of the home folder: its switch says so.
+  await page.click("#menuBtn");
+  await page.waitForSelector("#sidebar.open");
+  assert.equal(await page.textContent("#nativeSources .src-row:has(input[data-src=files]) .limited"), "limited");
+  assert.equal(await page.textContent("#nativeSources .src-row:has(input[data-src=files]) .sw-note"), "walking your home folder, in memory");
+  await page.click("#sideClose");
 });
 
 test("an answer that arrives after a newer request was sent is dropped", async () => {
