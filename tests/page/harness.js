@@ -26,19 +26,22 @@ const PAGE_VERSION = /var SV_VERSION = "([^"]+)"/.exec(fs.readFileSync(path.join
 const RETURNING_VISITOR = { "sv.welcomed": "1", "sv.welcomeNever": "1", "sv.seenVersion": PAGE_VERSION };
 
 // The page links a web-app manifest that only the browser-only build ships; its absence is expected here.
-const EXPECTED_NOISE = [/manifest\.webmanifest/, /Failed to load resource: the server responded with a status of 404/];
+// The page's network check asks its own origin for "__sv_probe__" at start; the policy refuses it, loudly.
+const EXPECTED_NOISE = [/manifest\.webmanifest/, /Failed to load resource: the server responded with a status of 404/, /__sv_probe__/];
 
-async function startSuite() {
-  const server = await serve(DIST);
+// `server` replaces the static server: a function of the page folder that resolves to `{url, close}`.
+async function startSuite(suiteOptions = {}) {
+  const server = await (suiteOptions.server || serve)(DIST);
   const browser = await chromium.launch({ executablePath: CHROMIUM, args: FLAGS });
   const contexts = [];
 
   // Opens the page as a person would. `storage` "blocked" makes every storage access throw;
   // `stored` seeds settings (over those of a returning visitor unless `firstVisit`), once per tab,
   // so a reload keeps what the page stored; `demoExtra` adds items to the demo computer before the page reads it;
-  // `core` (from core_bridge's startCore) makes it the desktop build on that real core.
+  // `core` (from core_bridge's startCore) makes it the desktop build on that real core;
+  // `clock` installs Playwright's fake clock before the page loads (true, or install options).
   async function open(options = {}) {
-    const { width = 1280, height = 900, theme = "light", storage = "ok", demoExtra = null, motion = "reduce", init = null, firstVisit = false, core = null } = options;
+    const { width = 1280, height = 900, theme = "light", storage = "ok", demoExtra = null, motion = "reduce", init = null, firstVisit = false, core = null, clock = null } = options;
     const stored = firstVisit ? options.stored || null : { ...RETURNING_VISITOR, ...options.stored };
     const context = await browser.newContext({
       viewport: { width, height },
@@ -80,6 +83,7 @@ async function startSuite() {
     }
     if (core) await attachCore(context, core);
     if (init) await context.addInitScript(init.script, init.arg);
+    if (clock) await context.clock.install(clock === true ? {} : clock);
     const page = await context.newPage();
     page.problems = [];
     page.on("pageerror", (error) => page.problems.push("page error: " + error.message));
