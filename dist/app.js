@@ -2323,7 +2323,7 @@
     try {
       var keys = [];
       for (var i = 0; i < localStorage.length; i++) keys.push(localStorage.key(i));
-      return keys;
+      return keys.sort();
     } catch (e) {
       return [];
     }

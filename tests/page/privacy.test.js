@@ -76,7 +76,8 @@ describe("with the page's policy", () => {
     assert.equal(row(checks, "Network requests are blocked").detail,
       "A test request just failed because this page's policy says connect-src 'none'. 2 blocked attempts this session, all of them the test.");
     assert.equal(row(checks, "No cookies").detail, "This page has set no cookies and can read none.");
-    assert.equal(row(checks, "Saved on this device: settings only").detail, "Nothing at all.");
+    assert.equal(row(checks, "Saved on this device: settings only").detail,
+      "Stored: sv.seenVersion, sv.welcomeNever, sv.welcomed. Your theme, whether you've seen the tour, the last version you used (so What's new shows once), and whether you allowed searching this computer. No searches, no paths.");
     assert.equal(row(checks, "Offline cache holds the app only").detail, "No offline cache yet (it fills on the next visit).");
     assert.equal(row(checks, "In memory right now").detail, "2,785 demo items + 0 items from 0 folders. Gone when you close the tab, press Wipe, or stay idle 5 minutes.");
     assert.equal(row(checks, "Files read this session").detail, "None. Sorvane has only looked at names and dates.");
@@ -89,6 +90,12 @@ describe("with the page's policy", () => {
     await page.mouse.click(5, 5);
     assert.equal(await page.$eval("#verify", (d) => d.open), false);
     assert.deepEqual(page.problems, []);
+  });
+
+  test("unreadable storage counts as empty: nothing at all is stored", async () => {
+    const page = await suite.open({ storage: "blocked" });
+    const checks = await runChecks(page);
+    assert.deepEqual(row(checks, "Saved on this device: settings only"), { mark: "✓", title: "Saved on this device: settings only", detail: "Nothing at all." });
   });
 
   test("settings keys pass, any other stored key fails, and the stored keys are named", async () => {
@@ -219,7 +226,7 @@ describe("the idle wipe, on a fake clock", () => {
     assert.deepEqual([(await strip(page)).idle, (await strip(page)).idleShort], ["Searches clear in 2 min if idle", "Clears in 2 min"]);
     assert.equal(await page.inputValue("#q"), "budget");
     // Any activity starts the five minutes again.
-    await page.mouse.wheel(0, 10);
+    await page.keyboard.press("Shift");
     await page.clock.runFor(15000);
     assert.equal((await strip(page)).idle, "Searches clear in 5 min if idle");
     await page.clock.runFor(4 * MIN + 30000);
