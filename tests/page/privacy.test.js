@@ -94,6 +94,10 @@ describe("with the page's policy", () => {
 
   test("unreadable storage counts as empty: nothing at all is stored", async () => {
     const page = await suite.open({ storage: "blocked" });
+    // Without storage the tour opens at every start.
+    await page.waitForSelector("#welcome[open]");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.getElementById("welcome").open);
     const checks = await runChecks(page);
     assert.deepEqual(row(checks, "Saved on this device: settings only"), { mark: "✓", title: "Saved on this device: settings only", detail: "Nothing at all." });
   });
