@@ -93,6 +93,16 @@ async function preview(name) {
     reveal: await page.isVisible("#pvReveal")
   };
 }
+// What the privacy checks say about the files read this session.
+async function readsLine() {
+  if (await page.isVisible("#preview")) await page.click("#pvClose");
+  await page.click("#trustVerify");
+  const row = page.locator("#checkList .check-row", { hasText: "Files read this session" });
+  const text = await row.locator(".check-text > span").textContent();
+  await page.keyboard.press("Escape");
+  await page.waitForFunction(() => !document.getElementById("verify").open);
+  return text;
+}
 // The arguments the fake xdg-open was started with, once `count` have arrived.
 async function handoffs(count) {
   for (let i = 0; i < 100; i++) {
@@ -118,6 +128,8 @@ test("previews from the core: each answer kind with its body and foot line", asy
   assert.deepEqual(facts.slice(0, 3), [["Kind", "Documents"], ["Where", "This computer"], ["Size", bytes + " B"]]);
   assert.equal(facts[3][0], "Modified");
   assert.match(facts[3][1], /^\d+\/\d+\/\d{4}, /);
+
+  assert.equal(await readsLine(), `1 preview, ${bytes} B in total. Only when you pressed Preview.`);
 
   const big = await preview("larkspur-big.log");
   assert.equal(big.body, BIG.slice(0, 65536) + "\n\n… preview stops at 64 KB");
@@ -150,6 +162,9 @@ test("previews from the core: each answer kind with its body and foot line", asy
   await page.click("#pvClose");
   assert.equal(await page.isVisible("#preview"), false);
   assert.equal(await page.textContent("#pvBody"), "");
+
+  // Only previews that read bytes count: text, the cut log, the binary and the small image.
+  assert.equal(await readsLine(), "4 previews, 64 KB in total. Only when you pressed Preview.");
 });
 
 test("an answer for an item that is no longer open is dropped", async () => {
