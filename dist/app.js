@@ -2216,6 +2216,7 @@
     // 2. Recent searches.
     state.recent = [];
     // 3. Core answers, the held request key (a later answer to an older request is ignored), scope and consents.
+    clearTimeout(nativeTimer);
     state.nativeHits = [];
     state.nativeQ = null;
     state.nativePending = undefined;
@@ -2230,11 +2231,10 @@
     state.mapQ = undefined;
     // 4. The demo bin comes back whole on next use; the restore question is forgotten.
     demoBinItems = null;
+    restoring = null;
     closeDialogIfOpen("restore");
     // 5. The core drops its walks, its bin listing and any running clean-up scan.
-    clearInterval(state.placeTimer);
-    clearTimeout(state.placeTimer);
-    state.placeTimer = undefined;
+    stopWatchingPlace();
     state.placeCount = undefined;
     state.placeDone = undefined;
     if (NATIVE) NATIVE.forget().catch(function () {});
