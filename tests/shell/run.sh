@@ -14,4 +14,5 @@ done
 # Root has no user namespace sandbox to give WebKit's web process; this is for tests only.
 [[ $(id -u) -eq 0 ]] && export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
 node "$here/native_js_test.js"
+dbus-run-session -- python3 "$here/privacy_test.py" "$build" "$here/artifacts"
 exec dbus-run-session -- python3 "$here/window_test.py" "$build" "$here/artifacts"
