@@ -92,6 +92,36 @@ describe("with the page's policy", () => {
     assert.deepEqual(page.problems, []);
   });
 
+  test("the strip: long texts on wide screens, short ones at 720 px and under, a tooltip on every item", async () => {
+    const read = (page) =>
+      page.$$eval("#trust .trust-item", (items) =>
+        items.map((item) => {
+          const shown = Array.from(item.querySelectorAll(".long, .short")).filter((el) => getComputedStyle(el).display !== "none");
+          return [shown.map((el) => el.textContent).join("|"), item.title];
+        })
+      );
+    const tooltips = [
+      "This app is blocked from the internet. The check runs live when the page loads.",
+      "Searches, results and previews are never written to disk.",
+      "Sorvane never changes your files. Clean up moves a file to the bin only after you tick it and confirm.",
+      "After 5 minutes without use, your searches, results, previews and added folders are cleared from memory."
+    ];
+    const wide = await suite.open({ width: 1280 });
+    await netSettled(wide);
+    assert.deepEqual(await read(wide), [
+      ["Nothing sent: internet blocked", tooltips[0]],
+      ["Searches never saved", tooltips[1]],
+      ["Files changed only with your OK", tooltips[2]],
+      ["Searches clear after 5 min idle", tooltips[3]]
+    ]);
+    assert.equal(await wide.isVisible("#trust .trust-links"), true);
+    const narrow = await suite.open({ width: 720, height: 800 });
+    await netSettled(narrow);
+    assert.deepEqual((await read(narrow)).map((r) => r[0]), ["Nothing sent", "Never saved", "Your OK first", "Clears in 5 min"]);
+    assert.equal(await narrow.isVisible("#trust .trust-links"), false);
+    assert.equal(await narrow.isVisible("#trustVerify"), true);
+  });
+
   test("unreadable storage counts as empty: nothing at all is stored", async () => {
     const page = await suite.open({ storage: "blocked" });
     // Without storage the tour opens at every start.
