@@ -155,7 +155,7 @@ test("a connected place: its question once a session, then only that place is se
   await openSidebarPlaces(page);
   await page.click(`#placeList .place-row[title="Search only in Your home folder"]`);
   await page.waitForSelector("#consent[open]");
-  assert.equal(await page.isVisible("#sidebar"), false);
+  await page.waitForSelector("#sidebar", { state: "hidden" });
   assert.deepEqual(
     await page.evaluate(() => ({
       icon: consentIcon.textContent,

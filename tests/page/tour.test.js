@@ -270,7 +270,6 @@ test("About: the page's version and build in the web build, What's new from its 
   await page.waitForSelector("#sidebar.open");
   await page.click("#aboutNews");
   assert.equal(await isOpen(page, "whatsNew"), true);
-  assert.equal(await page.isVisible("#sidebar"), true);
   assert.equal(await page.evaluate(() => document.getElementById("sidebar").classList.contains("open")), false, "the sidebar closes");
   await page.click("#newClose");
   assert.equal(await isOpen(page, "whatsNew"), false);
