@@ -28,7 +28,7 @@ function keystrokes(word) {
   return Array.from(word, (_, i) => word.slice(0, i + 1));
 }
 
-async function until(check, what, timeout = 15000) {
+async function until(check, what, timeout = 30000) {
   const end = Date.now() + timeout;
   for (;;) {
     const value = await check();

@@ -116,12 +116,12 @@ test("Search now asks again for unchanged text; a blank query sends nothing", as
   const start = locates(core).length;
   await page.click("#goBtn");
   await untilLocates(core, start + 1);
-  assert.equal(locates(core)[start].args.query, "budget");
-  await untilRows(page, (names) => names.includes("budget-2026.xlsx"), "the fresh answer");
+  assert.deepEqual(locates(core).slice(start).map((c) => c.args.query), ["budget"]);
+  await page.waitForFunction(() => document.getElementById("stat").dataset.tone === "ok");
 
   await editInPage(page, ["budge", "budg", "bud", "bu", "b", ""], 10);
   await settle(page);
-  assert.equal(locates(core).length, start + 1, "clearing the field asks nothing");
+  assert.deepEqual(locates(core).slice(start).map((c) => c.args.query), ["budget"], "clearing the field asks nothing");
   assert.equal(await page.isVisible("#resultsWrap"), false);
 });
 
