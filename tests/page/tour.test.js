@@ -328,7 +328,7 @@ test("desktop build: the chain runs tour, What's new, then the consent question 
   assert.equal(await isOpen(page, "consent"), false);
 });
 
-test("the real app's first start: the tour, then the consent question; the About line names the core's version", async () => {
+test("the real app's first start: the tour, then the consent question; later starts go straight to the search field; About names the core's version", async () => {
   const home = makeFixture();
   const core = await startCore({ fixture: home });
   try {
@@ -342,10 +342,20 @@ test("the real app's first start: the tour, then the consent question; the About
     await page.waitForFunction(() => document.getElementById("consent").open);
     assert.equal(await isOpen(page, "whatsNew"), false);
 
-    // The next start with the tour turned off goes straight to the question.
+    assert.equal(await page.textContent("#consentTitle"), "Allow Sorvane to search this computer?");
+
+    // The next start with the tour turned off goes straight to the question; once allowed for this
+    // computer, the start after that goes straight to the search field.
     await page.reload();
     await page.waitForFunction(() => document.getElementById("consent").open);
     assert.equal((await tour(page)).open, false);
+    assert.equal(await page.isChecked("#consentRemember"), true);
+    await page.click("#consentYes");
+    await page.reload();
+    await pause(500);
+    assert.equal(await isOpen(page, "consent"), false);
+    assert.equal((await tour(page)).open, false);
+    assert.equal(await page.evaluate(() => document.activeElement.id), "q");
   } finally {
     await core.close();
     home.remove();
