@@ -68,6 +68,22 @@ async function tour(page) {
 const stored = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
 const isOpen = (page, id) => page.evaluate((i) => document.getElementById(i).open, id);
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Records from now on when each dialog opens or closes, on the page's own clock.
+function watchDialogs(page) {
+  return page.evaluate(() => {
+    window.__dialogs = [];
+    const seen = new MutationObserver((changes) => {
+      for (const c of changes) window.__dialogs.push([c.target.id, c.target.open ? "opened" : "closed", performance.now()]);
+    });
+    document.querySelectorAll("dialog").forEach((d) => seen.observe(d, { attributes: true, attributeFilter: ["open"] }));
+  });
+}
+// The time from one dialog event to a later one, in ms.
+async function gap(page, from, to) {
+  const log = await page.evaluate(() => window.__dialogs);
+  const at = (id, what) => (log.find((e) => e[0] === id && e[1] === what) || [])[2];
+  return at(to[0], to[1]) - at(from[0], from[1]);
+}
 const TITLES = [
   "Lost something? Type any part of its name.",
   "Your data never leaves you",
@@ -110,7 +126,7 @@ test("first visit: the tour opens, its slides follow the keys and the buttons, a
   await page.click("#wNext");
   t = await tour(page);
   assert.equal(t.open, false, "the last slide's main button closes the tour");
-  assert.equal(t.focus, "q");
+  await page.waitForFunction(() => document.activeElement.id === "q");
   assert.equal(await stored(page, "sv.welcomed"), "1");
   assert.equal(await stored(page, "sv.seenVersion"), PAGE_VERSION, "nothing was stored before, so nothing changed");
   await pause(500);
@@ -206,7 +222,7 @@ test("an older stored version: What's new follows the tour once, and not again",
   await shot(page, "whatsnew-light");
   await page.click("#newOk");
   assert.equal(await isOpen(page, "whatsNew"), false);
-  assert.equal(await page.evaluate(() => document.activeElement.id), "q");
+  await page.waitForFunction(() => document.activeElement.id === "q");
 
   await page.reload();
   assert.equal((await tour(page)).open, true, "the tour still opens at every start");
@@ -294,17 +310,22 @@ test("desktop build: the chain runs tour, What's new, then the consent question 
   let page = await open(desktop({ firstVisit: true }));
   assert.equal((await tour(page)).open, true);
   assert.equal(await isOpen(page, "consent"), false);
+  await watchDialogs(page);
   await page.keyboard.press("Escape");
-  assert.equal(await isOpen(page, "consent"), false, "the key that closed the tour does not reach the question");
   await page.waitForFunction(() => document.getElementById("consent").open);
+  const wait = await gap(page, ["welcome", "closed"], ["consent", "opened"]);
+  assert.ok(wait >= 245, "the key that closed the tour cannot reach the question: " + wait + " ms");
 
   // An upgrade: tour, What's new, then the question.
   page = await open(desktop({ firstVisit: true, stored: { "sv.seenVersion": "0.2.0" } }));
+  await watchDialogs(page);
   await page.click("#wSkip");
   await page.waitForFunction(() => document.getElementById("whatsNew").open);
   assert.equal(await isOpen(page, "consent"), false);
   await page.keyboard.press("Escape");
   await page.waitForFunction(() => document.getElementById("consent").open);
+  assert.ok((await gap(page, ["welcome", "closed"], ["whatsNew", "opened"])) >= 245);
+  assert.ok((await gap(page, ["whatsNew", "closed"], ["consent", "opened"])) >= 245);
 
   // Tour turned off and the version unchanged: the question alone, shortly after start.
   page = await open(desktop());
