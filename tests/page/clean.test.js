@@ -8,11 +8,10 @@ const { readClean, setRow, readConfirm } = require("./clean_screens");
 
 let suite;
 let page;
-const QUIET = { "sv.welcomeNever": "1", "sv.welcomed": "1", "sv.seenVersion": "0.3.0" };
 
 before(async () => {
   suite = await startSuite();
-  page = await suite.open({ stored: QUIET });
+  page = await suite.open();
   // A paused fake clock: the demo scan's timed steps happen only when the test moves time on.
   await page.clock.install();
   await page.clock.pauseAt(Date.now() + 1000);
