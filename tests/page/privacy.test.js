@@ -3,10 +3,25 @@
 "use strict";
 const { test, describe, before, after } = require("node:test");
 const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
 const { startSuite, typeQuery } = require("./harness");
 const { servePolicyFree } = require("./policy_free_server");
 
 const MIN = 60 * 1000;
+// Where the build ships an offline worker, the page registers it at start and it fills its cache.
+const WORKER = fs.existsSync(path.join(__dirname, "../../dist/sw.js"));
+
+// Waits for the offline worker, if the build has one, and answers how many entries its cache holds.
+async function offlineCacheFilled(page) {
+  if (!WORKER) return 0;
+  return page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    let entries = 0;
+    for (const name of await caches.keys()) entries += (await (await caches.open(name)).keys()).length;
+    return entries;
+  });
+}
 
 async function netSettled(page) {
   await page.waitForFunction(() => document.getElementById("tNetState").textContent !== "checking…");
@@ -59,6 +74,7 @@ describe("with the page's policy", () => {
   test("the probe is blocked, and every check passes with the texts of a fresh session", async () => {
     const page = await suite.open();
     await netSettled(page);
+    const cached = await offlineCacheFilled(page);
     assert.deepEqual(await strip(page), {
       net: "internet blocked", netShort: "Nothing sent", netDot: "dot dot-ok",
       idle: "Searches clear after 5 min idle", idleShort: "Clears in 5 min"
@@ -78,7 +94,8 @@ describe("with the page's policy", () => {
     assert.equal(row(checks, "No cookies").detail, "This page has set no cookies and can read none.");
     assert.equal(row(checks, "Saved on this device: settings only").detail,
       "Stored: sv.seenVersion, sv.welcomeNever, sv.welcomed. Your theme, whether you've seen the tour, the last version you used (so What's new shows once), and whether you allowed searching this computer. No searches, no paths.");
-    assert.equal(row(checks, "Offline cache holds the app only").detail, "No offline cache yet (it fills on the next visit).");
+    assert.equal(row(checks, "Offline cache holds the app only").detail,
+      cached ? `${cached} app files, so it works without internet. No results or file data.` : "No offline cache yet (it fills on the next visit).");
     assert.equal(row(checks, "In memory right now").detail, "2,785 demo items + 0 items from 0 folders. Gone when you close the tab, press Wipe, or stay idle 5 minutes.");
     assert.equal(row(checks, "Files read this session").detail, "None. Sorvane has only looked at names and dates.");
     // The steps to check it without this page: the browser-only step shows, the desktop one does not.
@@ -151,13 +168,14 @@ describe("with the page's policy", () => {
 
   test("the offline-cache row counts app files and fails on anything else in a cache", async () => {
     const page = await suite.open();
+    const cached = await offlineCacheFilled(page);
     await page.evaluate(async () => {
       const cache = await caches.open("sorvane-test");
       for (const path of ["./", "./index.html", "./app.js", "./app.css", "./icon.svg", "./manifest.webmanifest"]) await cache.put(path, new Response("x"));
     });
     let checks = await runChecks(page);
     assert.deepEqual(row(checks, "Offline cache holds the app only"), {
-      mark: "✓", title: "Offline cache holds the app only", detail: "6 app files, so it works without internet. No results or file data."
+      mark: "✓", title: "Offline cache holds the app only", detail: `${cached + 6} app files, so it works without internet. No results or file data.`
     });
     await closeChecks(page);
     await page.evaluate(async () => (await caches.open("other")).put("./results.json?q=budget", new Response("[]")));
