@@ -3249,7 +3249,7 @@
     showSlide(0);
     $("wNever").checked = storeGet("sv.welcomeNever") === "1";
     openDialog("welcome");
-    $("wNext").focus();
+    $("wNext").focus({ preventScroll: true });
   }
   function showSlide(index) {
     tourSlide = Math.max(0, Math.min(TOUR_SLIDES - 1, index));
@@ -3262,6 +3262,7 @@
     $("welcome").setAttribute("aria-labelledby", "wTitle" + tourSlide);
     $("wBack").classList.toggle("keep-place", tourSlide === 0);
     $("wNext").textContent = tourSlide === TOUR_SLIDES - 1 ? "Start searching 😊" : "Next";
+    $("welcome").scrollTop = 0; // on a small screen each slide starts at its top
   }
   function nextSlide() {
     if (tourSlide === TOUR_SLIDES - 1) return closeWelcome();
