@@ -715,7 +715,7 @@
       return (
         '<button type="button" role="menuitemradio" class="menu-item" aria-checked="' + on + '" data-entry="' + i + '" tabindex="-1">' +
         '<span class="mi-ico" aria-hidden="true">' + esc(e.ico) + '</span><span class="mi-text"><span class="mi-title">' + esc(e.title) +
-        '</span><span class="mi-line">' + esc(e.line) + '</span></span><span class="mi-tick" aria-hidden="true">' + (on ? "✓" : "") + "</span></button>"
+        '</span><span class="mi-line" title="' + esc(e.line) + '">' + esc(e.line) + '</span></span><span class="mi-tick" aria-hidden="true">' + (on ? "✓" : "") + "</span></button>"
       );
     }).join("");
     if (!NATIVE) html += '<p class="menu-foot">Your whole computer, every drive and browser: the desktop app.</p>';

@@ -193,6 +193,7 @@ test("a connected place: its question once a session, then only that place is se
   await page.click("#scopeBtn");
   await page.waitForSelector("#scopeMenu:not([hidden])");
   const entries = await menuEntries(page);
+  await shot(page, "places-1280-scope-menu");
   const homes = entries.filter((e) => e[1] === "Your home folder");
   assert.equal(homes.length, 1);
   assert.equal(homes[0][3], "✓");
