@@ -143,3 +143,39 @@ test("Wipe sends forget: the core drops its folder listings, and a stored consen
   await page.click("#consentNo");
   assert.deepEqual(page.problems, []);
 });
+
+test("Wipe during a clean-up scan stops its polling, sends forget, and its late answer is ignored", async () => {
+  const page = await suite.open({ core, ...ALLOWED });
+  await settle(page);
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  core.delay = (cmd) => (cmd === "cleanup_scan" ? held : 0);
+  try {
+    await page.click("#menuBtn");
+    await page.click("#cleanSide");
+    await page.waitForSelector("#clean[open]");
+    await page.locator("#clPlaces .cl-place", { hasText: "Your home folder" }).first().click();
+    await page.waitForSelector("#consent[open]");
+    await page.click("#consentYes");
+    await page.waitForSelector("#clBusy:not([hidden])");
+    await until(() => core.callsOf("cleanup_progress").length > 0, "the progress polling");
+    // The scan goes on behind the closed dialog until Wipe.
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.getElementById("clean").open);
+    const forgets = core.callsOf("forget").length;
+    await wipeFromSidebar(page);
+    await until(() => core.callsOf("forget").length === forgets + 1, "forget");
+    const polls = core.callsOf("cleanup_progress").length;
+    release();
+    await settle(page, 900);
+    assert.equal(core.callsOf("cleanup_progress").length, polls, "no poll after Wipe");
+    await page.click("#menuBtn");
+    await page.click("#cleanSide");
+    await page.waitForSelector("#clean[open]");
+    assert.deepEqual(await page.evaluate(() => ["clStart", "clBusy", "clResults"].map((id) => document.getElementById(id).hidden)), [false, true, true]);
+    assert.deepEqual(page.problems, []);
+  } finally {
+    core.delay = () => 0;
+    release();
+  }
+});
