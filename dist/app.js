@@ -524,6 +524,199 @@
       toast(String(error));
     });
   }
+  // ---- Browser-only build: picked folders ----------------------------------------------------------
+  // A picked folder is listed into memory: names first, so search works the moment a name is seen,
+  // then sizes and dates in batches. Removing the folder stops either loop at its next step.
+  var WALK_YIELD_MS = 250;
+  var METADATA_BATCH = 200;
+  var folderSeq = 0;
+
+  function chooseFolderWeb() {
+    askConsent({
+      icon: "📂",
+      title: "Let Sorvane look in a folder on this device?",
+      reads: [
+        "Your browser's folder picker opens next. <b>Sorvane sees only the folder you pick</b>, and only until you close this tab",
+        "<b>File and folder names, sizes and dates</b> inside it"
+      ],
+      allow: "Allow and search"
+    }).then(function (allowed) {
+      if (allowed) addFolder();
+    });
+  }
+  function addFolder() {
+    if (typeof window.showDirectoryPicker === "function") {
+      window.showDirectoryPicker({ mode: "read" }).then(walkHandle, function (error) {
+        if (error && error.name === "AbortError") return;
+        toast("Could not open that folder: " + (error && error.message ? error.message : String(error)));
+      });
+      return;
+    }
+    $("dirInput").click();
+  }
+  function newFolder(name) {
+    folderSeq++;
+    var folder = { id: folderSeq, name: name, items: [], done: false, cancelled: false };
+    state.folders.push(folder);
+    setScope({ type: "folder", id: folder.id });
+    renderFolders();
+    renderScope();
+    return folder;
+  }
+  function findFolder(id) {
+    return state.folders.find(function (f) {
+      return f.id === id;
+    });
+  }
+  // `keepHidden` is the switch as it stood when the folder was picked: turning it on later changes
+  // nothing for folders already listed.
+  function skipDir(name, keepHidden) {
+    if (keepHidden) return false;
+    return SKIP_DIRS.indexOf(name) >= 0 || name.charAt(0) === ".";
+  }
+  function folderItem(folder, name, path, isFolder) {
+    return prep({ n: name, p: path, s: "folder", src: "Your folder · " + folder.name, k: isFolder ? "folder" : kindOf(name), z: null, t: null });
+  }
+  function nextTurn() {
+    return new Promise(function (resolve) {
+      setTimeout(resolve, 0);
+    });
+  }
+  // While a folder grows: a search shows the new names when there is a query, else the scope line counts.
+  function folderGrew() {
+    renderFolders();
+    if (state.q.trim()) scheduleSearch();
+    else renderScope();
+  }
+  function readyText(folder) {
+    return "Ready 😊 " + nf(folder.items.length) + " items from “" + folder.name + "”.";
+  }
+
+  async function walkHandle(root) {
+    var folder = newFolder(root.name);
+    var keepHidden = state.includeHidden;
+    var stack = [[root, root.name]];
+    var drawn = performance.now();
+    try {
+      while (stack.length && !folder.cancelled) {
+        var top = stack.pop();
+        for await (var entry of top[0].values()) {
+          if (folder.cancelled) break;
+          var path = top[1] + "/" + entry.name;
+          if (entry.kind === "directory") {
+            if (skipDir(entry.name, keepHidden)) continue;
+            stack.push([entry, path]);
+            folder.items.push(folderItem(folder, entry.name, path, true));
+          } else {
+            if (!keepHidden && entry.name.charAt(0) === ".") continue;
+            var item = folderItem(folder, entry.name, path, false);
+            item.h = entry;
+            folder.items.push(item);
+          }
+          if (folder.items.length >= ITEM_CAP) {
+            stack.length = 0;
+            toast("Stopped at " + nf(ITEM_CAP) + " items to keep memory bounded.");
+            break;
+          }
+          if (performance.now() - drawn > WALK_YIELD_MS) {
+            folderGrew();
+            await nextTurn();
+            drawn = performance.now();
+          }
+        }
+      }
+    } catch (error) {
+      if (!folder.cancelled) toast("Some sub-folders could not be read: " + (error && error.message ? error.message : String(error)));
+    }
+    if (folder.cancelled) return;
+    folder.done = true;
+    folderGrew();
+    toast(readyText(folder) + " Try typing part of a name.");
+    fillMetadata(folder);
+  }
+
+  async function fillMetadata(folder) {
+    var files = folder.items.filter(function (item) {
+      return item.h;
+    });
+    for (var at = 0; at < files.length && !folder.cancelled; at += METADATA_BATCH) {
+      await Promise.all(files.slice(at, at + METADATA_BATCH).map(function (item) {
+        return item.h.getFile().then(
+          function (file) {
+            item.z = file.size;
+            item.t = file.lastModified;
+          },
+          function () {
+            /* no size or date: the item never passes a size or age filter */
+          }
+        );
+      }));
+    }
+    if (!folder.cancelled && state.q.trim()) scheduleSearch();
+  }
+
+  // The folder input hands over every file at once, each with its path inside the picked folder.
+  function addFromInput(files) {
+    if (!files.length) return;
+    var firstPath = files[0].webkitRelativePath || files[0].name;
+    var folder = newFolder(firstPath.split("/")[0]);
+    var keepHidden = state.includeHidden;
+    var listed = new Set();
+    for (var i = 0; i < files.length && folder.items.length < ITEM_CAP; i++) {
+      var file = files[i];
+      var parts = (file.webkitRelativePath || folder.name + "/" + file.name).split("/");
+      var skipped = false;
+      for (var p = 1; p < parts.length && !skipped; p++) skipped = skipDir(parts[p], keepHidden);
+      if (skipped) continue;
+      for (var d = 1; d < parts.length - 1 && folder.items.length < ITEM_CAP; d++) {
+        var dirPath = parts.slice(0, d + 1).join("/");
+        if (listed.has(dirPath)) continue;
+        listed.add(dirPath);
+        folder.items.push(folderItem(folder, parts[d], dirPath, true));
+      }
+      if (folder.items.length >= ITEM_CAP) break;
+      var item = folderItem(folder, file.name, parts.join("/"), false);
+      item.z = file.size;
+      item.t = file.lastModified;
+      item.file = file;
+      folder.items.push(item);
+    }
+    folder.done = true;
+    folderGrew();
+    toast(readyText(folder) + " Nothing was uploaded, your browser just calls it that.");
+  }
+  function onDirInput() {
+    var input = $("dirInput");
+    var files = Array.prototype.slice.call(input.files || []);
+    input.value = ""; // so the same folder can be picked again
+    addFromInput(files);
+  }
+
+  function removeFolder(id) {
+    var folder = findFolder(id);
+    if (!folder) return;
+    folder.cancelled = true;
+    folder.items = [];
+    state.folders = state.folders.filter(function (f) {
+      return f !== folder;
+    });
+    if (state.scope.type === "folder" && state.scope.id === id) state.scope = { type: "all" };
+    if (state.openItem && !state.openItem.demo) closePreview();
+    renderFolders();
+    scheduleSearch();
+  }
+  // Files deleted after the pick leave their folder once the page notices.
+  function dropItems(gone) {
+    state.folders.forEach(function (folder) {
+      folder.items = folder.items.filter(function (item) {
+        return !gone.has(item);
+      });
+    });
+    renderFolders();
+  }
+  function dropItem(item) {
+    dropItems(new Set([item]));
+  }
 
   // ---- Search bar: scope button, scope line, scope menu --------------------------------------------
   function defaultScope() {
@@ -830,6 +1023,36 @@
   function stopWatchingPlace() {
     clearInterval(state.placeTimer);
     state.placeTimer = undefined;
+  }
+
+  // ---- Browser-only build: safety line, web note and offline worker ----------------------------------
+  var webNoteDone = false;
+  function renderWebTexts(query) {
+    if (NATIVE) return;
+    $("safetyLine").innerHTML =
+      '<span aria-hidden="true">🔒</span> <b>Browser version:</b> ' +
+      (query
+        ? "only the demo computer or a folder you pick. Nothing leaves this tab."
+        : "it searches only the <b>demo computer</b> or <b>a folder you pick</b>, after your browser asks you. It can't see the rest of your computer, can't change or delete anything, and nothing leaves this tab.") +
+      ' <button type="button" class="link-btn" data-act="verify">Check it</button>';
+    // The web note introduces the page; once the first query is typed it has done its job.
+    if (query) webNoteDone = true;
+    $("webNote").hidden = webNoteDone;
+  }
+  function onWebTextClick(event) {
+    var button = event.target.closest("button[data-act]");
+    if (!button) return;
+    if (button.dataset.act === "verify") openVerify();
+    else if (button.dataset.act === "demo") runDemoSearch();
+  }
+  // Only where the browser allows workers: a secure origin, or this machine's loopback address.
+  function registerOfflineWorker() {
+    if (NATIVE || !navigator.serviceWorker) return;
+    var host = location.hostname;
+    if (location.protocol !== "https:" && host !== "localhost" && host !== "127.0.0.1") return;
+    navigator.serviceWorker.register("sw.js").catch(function () {
+      /* the page works without it; it just will not open offline */
+    });
   }
 
   // ---- Search pipeline ------------------------------------------------------------------------------
@@ -1265,6 +1488,7 @@
     var query = hasQuery();
     document.body.classList.toggle("has-query", query);
     $("resultsWrap").hidden = !query;
+    renderWebTexts(query);
     renderScope();
     var field = $("q");
     field.setAttribute("aria-expanded", query && state.results.length ? "true" : "false");
@@ -1411,8 +1635,6 @@
     renderList();
     updateActiveDescendant();
   }
-  // Picked folders are snapshots; the browser-only build checks that visible files still exist.
-  function verifyVisible() {}
 
   function select(index, scroll) {
     if (index < 0 || index >= state.results.length) return;
@@ -1979,6 +2201,7 @@
     if (item.demo) return demoPreview(item);
     if (item.native && item.s === "files") $("pvReveal").hidden = false;
     if (item.native) nativePreview(item);
+    else browserPreview(item);
   }
   function closePreview() {
     if (state.objectUrl) {
@@ -2195,6 +2418,139 @@
   function searchBinFromHelp() {
     $("deleted").close();
     openBinScope();
+  }
+
+  // ---- Preview drawer: browser reads of picked files ----------------------------------------------
+  // The browser-only build reads a picked file itself, through the handle or file object the user
+  // handed over; the bytes stay in the page only until they are on screen.
+  var IMAGE_TYPES = ["image/png", "image/jpeg", "image/jpg", "image/gif", "image/webp", "image/avif", "image/bmp", "image/svg+xml", "image/x-icon"];
+  var TEXT_EXT = new RegExp(
+    "\\.(txt|md|markdown|csv|tsv|json|xml|yaml|yml|toml|ini|cfg|conf|log|js|mjs|cjs|ts|tsx|jsx|py|rs|go|java|kt|swift|c|h|cpp|hpp|cs|rb|php|" +
+      "html|htm|css|scss|sh|bash|zsh|ps1|lua|sql|vue|svelte|env|gitignore|dockerfile|makefile|rtf|tex|srt|vtt)$",
+    "i"
+  );
+  var BINARY_PROBE = 4096;
+  var HEX_BYTES = 512;
+  var verifying = false;
+
+  function hexByte(b) {
+    return (b < 16 ? "0" : "") + b.toString(16);
+  }
+  function hexdump(bytes) {
+    var out = "";
+    for (var offset = 0; offset < bytes.length; offset += 16) {
+      var hex = [];
+      var chars = "";
+      for (var i = offset; i < Math.min(offset + 16, bytes.length); i++) {
+        hex.push(hexByte(bytes[i]));
+        chars += bytes[i] >= 32 && bytes[i] <= 126 ? String.fromCharCode(bytes[i]) : ".";
+      }
+      var line = hex.join(" ");
+      while (line.length < 48) line += " ";
+      out += ("00000" + offset.toString(16)).slice(-6) + "  " + line + "  " + chars + "\n";
+    }
+    return out;
+  }
+  function isNotFound(error) {
+    return !!error && error.name === "NotFoundError";
+  }
+
+  function browserPreview(item) {
+    var started = performance.now();
+    var opening = item.file ? Promise.resolve(item.file) : item.h.getFile();
+    opening
+      .then(function (file) {
+        if (state.openItem !== item) return;
+        if (item.z == null) {
+          item.z = file.size;
+          item.t = file.lastModified;
+        }
+        if (file.size === 0) {
+          showMessage("This file is empty.");
+          return foot(0, 0, started);
+        }
+        var type = (file.type || "").toLowerCase();
+        if ((type.indexOf("image/") === 0 || item.k === "img") && IMAGE_TYPES.indexOf(type) >= 0) return showPickedImage(item, file, started);
+        if (item.k === "media" || item.k === "arch" || /pdf|officedocument|msword|zip/.test(type)) {
+          showMessage(esc(NO_PREVIEW));
+          return foot(0, file.size, started);
+        }
+        return file.slice(0, PREVIEW_MAX).arrayBuffer().then(function (buffer) {
+          if (state.openItem !== item) return new Uint8Array(buffer).fill(0);
+          showPickedBytes(item, file, new Uint8Array(buffer), started);
+        });
+      })
+      .catch(function (error) {
+        if (isNotFound(error)) {
+          dropItem(item);
+          if (state.openItem === item) showMessage("This file no longer exists, so it has been removed from your results.");
+          search();
+          return;
+        }
+        if (state.openItem !== item) return;
+        showMessage("The browser would not let Sorvane open this file (" + esc((error && error.name) || "error") + "). It may have moved, or access was withdrawn.");
+      });
+  }
+  function showPickedImage(item, file, started) {
+    if (file.size > IMAGE_MAX) {
+      showMessage("Image is " + esc(fmtSize(file.size)) + ". Previews stop at " + esc(fmtSize(IMAGE_MAX)) + ", so nothing was read.");
+      return foot(0, file.size, started);
+    }
+    state.objectUrl = URL.createObjectURL(file);
+    var img = document.createElement("img");
+    img.alt = "Preview of " + item.n;
+    img.onload = function () {
+      if (state.openItem === item) foot(file.size, file.size, started, "whole image, shown locally");
+    };
+    img.onerror = function () {
+      if (state.openItem === item) showMessage("This image format cannot be shown by your browser.");
+    };
+    img.src = state.objectUrl;
+    $("pvBody").textContent = "";
+    $("pvBody").appendChild(img);
+  }
+  // A zero byte early on marks a binary file, unless its name says it is text.
+  function showPickedBytes(item, file, bytes, started) {
+    var zeros = 0;
+    for (var i = 0; i < Math.min(BINARY_PROBE, bytes.length); i++) if (bytes[i] === 0) zeros++;
+    if (zeros && !TEXT_EXT.test(item.n)) {
+      showText("Binary file. First " + HEX_BYTES + " bytes as hex:\n\n" + hexdump(bytes.subarray(0, HEX_BYTES)));
+    } else {
+      var text = new TextDecoder("utf-8").decode(bytes);
+      showText(file.size > PREVIEW_MAX ? text + "\n\n… preview stops at 64 KB" : text);
+    }
+    bytes.fill(0);
+    foot(bytes.length, file.size, started);
+  }
+
+  // Picked folders are snapshots: the files of the visible rows are looked up (no content is read),
+  // and those deleted since the pick leave the results. One batch at a time.
+  function verifyVisible() {
+    if (NATIVE || verifying) return;
+    var batch = [];
+    for (var i = 0; i < state.shown && i < state.results.length; i++) {
+      var item = state.results[i];
+      if (item.h && !item.checked) batch.push(item);
+    }
+    if (!batch.length) return;
+    verifying = true;
+    var gone = new Set();
+    Promise.all(batch.map(function (item) {
+      return item.h.getFile().then(
+        function () {
+          item.checked = true;
+        },
+        function (error) {
+          if (isNotFound(error)) gone.add(item);
+          else item.checked = true;
+        }
+      );
+    })).then(function () {
+      verifying = false;
+      if (!gone.size) return;
+      dropItems(gone);
+      search();
+    });
   }
 
   // ---- Session: Wipe and the idle wipe -------------------------------------------------------------
@@ -3133,7 +3489,7 @@
   }
   function chooseFolder() {
     if (NATIVE) return pickFolderDesktop();
-    $("dirInput").click();
+    chooseFolderWeb();
   }
   function wireDialogs() {
     document.querySelectorAll("dialog").forEach(function (dialog) {
@@ -3365,7 +3721,9 @@
       $("whatsNew").close();
       openBinScope();
     });
-    $("sourceLink").href = SOURCE_URL;
+    // The web build links the project's README, beside the page's folder; the desktop build hands
+    // the source address to the browser.
+    $("sourceLink").href = NATIVE ? SOURCE_URL : DOWNLOAD_URL;
     $("sourceLink").addEventListener("click", openSourcePage);
   }
 
@@ -3610,7 +3968,8 @@
   }
 
   // ---- Start-up -----------------------------------------------------------------------------------
-  var DOWNLOAD_URL = "https://github.com/sorvane/sorvane#readme";
+  // The download page is not written yet; the project's README says how to get and build the app.
+  var DOWNLOAD_URL = "../README.md";
 
   function attachHandlers() {
     $("menuBtn").addEventListener("click", openSidebarFromMenu);
@@ -3642,6 +4001,13 @@
     $("nativeSources").addEventListener("click", function (event) {
       if (event.target.closest("#setupTabs")) setupTabs();
     });
+    $("folderList").addEventListener("click", function (event) {
+      var b = event.target.closest("[data-remove]");
+      if (b) removeFolder(Number(b.dataset.remove));
+    });
+    $("dirInput").addEventListener("change", onDirInput);
+    $("safetyLine").addEventListener("click", onWebTextClick);
+    $("webNote").addEventListener("click", onWebTextClick);
     $("cleanSide").addEventListener("click", openClean);
     $("deletedSide").addEventListener("click", openDeleted);
     $("wipeNow").addEventListener("click", wipeNow);
@@ -3781,6 +4147,7 @@
     startIntro();
     // Start-up cost of the page's own scripts, for the page benchmark.
     if (performance.mark) performance.mark("sv-ready");
+    registerOfflineWorker();
   }
 
   start();

@@ -104,7 +104,9 @@ async function startSuite(suiteOptions = {}) {
     await server.close();
   }
 
-  return { open, close, url: server.url };
+  // `stopServer` takes the static server away for the rest of the suite (the page must then live on
+  // its offline cache).
+  return { open, close, url: server.url, stopServer: server.stop };
 }
 
 async function shot(page, name) {

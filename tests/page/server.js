@@ -36,7 +36,15 @@ function serve(root) {
   });
   return new Promise((resolve) => {
     server.listen(0, "127.0.0.1", () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((done) => server.close(done)) });
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => new Promise((done) => server.close(done)),
+        // Stops answering at once, as a web host that went away: open connections are cut too.
+        stop: () => {
+          server.closeAllConnections();
+          return new Promise((done) => server.close(done));
+        }
+      });
     });
   });
 }
