@@ -101,7 +101,13 @@ async function measure(page, keystrokes) {
         if (found.length < 0) throw new Error("unreachable");
       }
     }
-    return { run, pipeline, peer, matches };
+    // A fixed piece of work, so figures from a busy machine can be read against a quiet one.
+    const c0 = performance.now();
+    const numbers = [];
+    for (let i = 0; i < 200000; i++) numbers.push((i * 2654435761) % 1000003);
+    numbers.sort((a, b) => a - b);
+    const calibration = performance.now() - c0;
+    return { run, pipeline, peer, matches, calibration };
   }, { keystrokes, rounds: ROUNDS });
 }
 
@@ -148,6 +154,7 @@ async function benchSize(browser, serverUrl, limit) {
     keystrokes.forEach((k, i) => (per[k] = [t.matches[k], t.pipeline[i].toFixed(1), t.run[i].toFixed(1), t.peer[i].toFixed(1)]));
     console.log(per);
   }
+  console.log(`  calibration (sorting 200,000 numbers in the same page): ${fmt(t.calibration)}`);
   const wide = Object.entries(t.matches).sort((a, b) => b[1] - a[1])[0];
   console.log(`  widest keystroke: "${wide[0]}" with ${wide[1].toLocaleString("en")} matches`);
 }

@@ -597,6 +597,7 @@
     var keepHidden = state.includeHidden;
     var stack = [[root, root.name]];
     var drawn = performance.now();
+    var failed = false;
     try {
       while (stack.length && !folder.cancelled) {
         var top = stack.pop();
@@ -626,12 +627,14 @@
         }
       }
     } catch (error) {
+      failed = true;
       if (!folder.cancelled) toast("Some sub-folders could not be read: " + (error && error.message ? error.message : String(error)));
     }
     if (folder.cancelled) return;
     folder.done = true;
     folderGrew();
-    toast(readyText(folder) + " Try typing part of a name.");
+    // After a failed read the folder keeps what was found, and the failure stays on screen.
+    if (!failed) toast(readyText(folder) + " Try typing part of a name.");
     fillMetadata(folder);
   }
 

@@ -1,7 +1,8 @@
 // Picked folders for page tests. On disk for the folder input (`writeTree`, then setInputFiles), and in
 // the page's private file system for the directory picker: `pickerInPage` (an `init` option of the
 // harness) makes showDirectoryPicker hand over a folder built there, and lets a test hold the walk
-// (directory listing) or the metadata reads (getFile) at a gate and let them go again.
+// (directory listing) or the metadata reads (getFile) at a gate and let them go again, or make the
+// listing of a folder fail.
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
@@ -31,6 +32,8 @@ const pickerInPage = {
     const test = {
       pick: null,
       steps: 0,
+      // Folders (by name) whose listing fails, as a folder without read permission does.
+      unreadable: new Set(),
       // which: "walk" (directory entries, held once `after` entries were handed out) or "files".
       hold(which, after = 0) {
         gates[which] = makeGate(after);
@@ -60,6 +63,7 @@ const pickerInPage = {
     const values = FileSystemDirectoryHandle.prototype.values;
     FileSystemDirectoryHandle.prototype.values = function () {
       const inner = values.call(this);
+      const unreadable = test.unreadable.has(this.name);
       return {
         [Symbol.asyncIterator]() {
           return this;
@@ -68,6 +72,7 @@ const pickerInPage = {
           const gate = gates.walk;
           if (gate && test.steps >= gate.after) await gate.promise;
           test.steps++;
+          if (unreadable) throw new DOMException("Permission denied.", "NotReadableError");
           return inner.next();
         },
         return(value) {

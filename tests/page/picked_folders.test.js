@@ -127,6 +127,16 @@ test("removing a folder mid-walk stops the walk at its next step, without “Rea
   assert.deepEqual(page.problems, []);
 });
 
+test("a sub-folder that cannot be read: the folder keeps what was found, is done, and the failure stays on screen", async () => {
+  const page = await openPage();
+  await page.evaluate(() => window.__svTest.unreadable.add("locked"));
+  await pickHandles(page, "partly", { "top.txt": "t", "locked/inside.txt": "i" });
+  assert.equal(await toastText(page), "Some sub-folders could not be read: Permission denied.");
+  assert.deepEqual(await listed(page, "partly"), ["locked", "top.txt"]);
+  assert.deepEqual(await folderRows(page), ["📁 partly2"]);
+  assert.deepEqual(page.problems, []);
+});
+
 // A one-pixel PNG.
 const PNG = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==", "base64");
 const BINARY = Buffer.from(Array.from({ length: 40 }, (_, i) => i * 7));
