@@ -52,7 +52,7 @@ self.addEventListener("activate", function (event) {
         return Promise.all(
           keys
             .filter(function (key) {
-              return key !== CACHE && key.indexOf("sorvane-") === 0;
+              return key !== CACHE && key.indexOf("sorvane-app-") === 0;
             })
             .map(function (key) {
               return caches.delete(key);

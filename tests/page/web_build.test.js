@@ -128,6 +128,13 @@ test("offline: once loaded from the host, the page works from its worker's cache
   const app = ["/", "/index.html", "/app.css", "/theme-boot.js", "/native.js", "/demo-data.js", "/app.js", "/icon.svg", "/privacy.html", "/manifest.webmanifest"];
   assert.deepEqual(cached, app.slice().sort());
 
+  // The privacy checks agree: every cached file is the app's own.
+  await page.click("#trustVerify");
+  await page.waitForFunction(() => document.querySelectorAll("#checkList li").length > 1);
+  const cacheRow = await page.$eval("#checkList li:has-text('Offline cache')", (li) => li.textContent);
+  assert.match(cacheRow, /✓\s*Offline cache holds the app only\s*10 app files, so it works without internet\./);
+  await page.click("#verifyClose");
+
   await suite.stopServer();
   await page.reload();
   await page.waitForFunction(() => document.readyState === "complete");
