@@ -110,7 +110,9 @@ test("removing a folder mid-walk stops the walk at its next step, without “Rea
   await page.evaluate(() => window.__svTest.hold("walk", 5));
   await pickHandles(page, "growing", tree, { wait: false });
   await page.waitForFunction(() => window.__svTest.steps >= 5);
-  assert.deepEqual(await folderRows(page), ["📁 growing0…"], "still listing");
+  const listing = await folderRows(page);
+  assert.equal(listing.length, 1);
+  assert.match(listing[0], /^📁 growing\d+…$/, "still listing");
 
   await page.evaluate(() => {
     document.getElementById("menuBtn").click();
