@@ -15,4 +15,5 @@ done
 [[ $(id -u) -eq 0 ]] && export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
 node "$here/native_js_test.js"
 dbus-run-session -- python3 "$here/privacy_test.py" "$build" "$here/artifacts"
+dbus-run-session -- python3 "$here/tour_test.py" "$build" "$here/artifacts"
 exec dbus-run-session -- python3 "$here/window_test.py" "$build" "$here/artifacts"
