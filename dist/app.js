@@ -1834,6 +1834,11 @@
     if (text != null) el.textContent = text;
     return el;
   }
+  // A parent-to-child link of a folder tree: a curve leaving and arriving level.
+  function treeEdge(x1, y1, x2, y2) {
+    var mid = (x1 + x2) / 2;
+    return svgEl("path", { class: "m-edge", d: "M" + x1 + " " + y1 + " C" + mid + " " + y1 + " " + mid + " " + y2 + " " + x2 + " " + y2 });
+  }
   function newNode(label, extra) {
     var node = { label: label, kids: new Map(), order: [], leaves: 0 };
     if (extra) Object.keys(extra).forEach(function (k) {
@@ -2000,12 +2005,7 @@
       if (!open || node.item) return;
       node.order.forEach(function (k) {
         var child = node.kids.get(k);
-        if (node.depth >= 0) {
-          var x1 = xOf(node) + 6;
-          var x2 = xOf(child) - 6;
-          var mid = (x1 + x2) / 2;
-          edgeLayer.appendChild(svgEl("path", { class: "m-edge", d: "M" + x1 + " " + node.y + " C" + mid + " " + node.y + " " + mid + " " + child.y + " " + x2 + " " + child.y }));
-        }
+        if (node.depth >= 0) edgeLayer.appendChild(treeEdge(xOf(node) + 6, node.y, xOf(child) - 6, child.y));
         draw(child);
       });
     })(root);
@@ -3291,12 +3291,7 @@
       if (node.item) return;
       node.order.forEach(function (k) {
         var child = node.kids.get(k);
-        if (node.depth >= 0) {
-          var x1 = xOf(node) + 6;
-          var x2 = xOf(child) - 6;
-          var mid = (x1 + x2) / 2;
-          edgeLayer.appendChild(svgEl("path", { class: "m-edge", d: "M" + x1 + " " + node.y + " C" + mid + " " + node.y + " " + mid + " " + child.y + " " + x2 + " " + child.y }));
-        }
+        if (node.depth >= 0) edgeLayer.appendChild(treeEdge(xOf(node) + 6, node.y, xOf(child) - 6, child.y));
         draw(child);
       });
     })(root);
