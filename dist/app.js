@@ -1212,9 +1212,13 @@
     var inBin = state.scope.type === "trash";
     var timeWeight = inBin ? 200 : 60;
     var counts = {};
-    var entries = [];
+    var found = [];
+    var scores = rankScores;
     if (toks.length || pq.any || inBin) {
       var lists = scopeLists();
+      var listed = 0;
+      for (var n = 0; n < lists.length; n++) listed += lists[n].length;
+      scores = scoreSpace(listed);
       var filtering = pq.any || state.age !== "any";
       var days = pq.days || ageOf(state.age)[2];
       var cal = pq.days ? pq.cal : undefined;
@@ -1246,16 +1250,14 @@
           else score = 100;
           if (item.t != null) score += timeWeight * Math.exp(-(now - item.t) / (120 * DAY));
           if (item.native && item.s === "files") score += filesSourceAdjustment(item);
-          entries.push({ item: item, sc: score });
+          scores[found.length] = score;
+          found.push(item);
         }
       }
-      entries.sort(function (a, b) {
-        return b.sc - a.sc || a.item.n.length - b.item.n.length;
-      });
     }
-    var results = entries.map(function (e) {
-      return e.item;
-    });
+    var order = rankMatches(found, scores);
+    var results = new Array(order.length);
+    for (var r = 0; r < order.length; r++) results[r] = found[order[r]];
     state.groups = null;
     if (state.group !== "none" && results.length) results = groupResults(results);
     state.pq = pq;
@@ -1380,6 +1382,69 @@
     void stat.offsetWidth; // restart the pulse animation
     stat.classList.add("flash");
     if (!state.results.length && !state.nativePending) $("empty").scrollIntoView({ behavior: "smooth", block: "nearest" });
+  }
+
+  // ---- Search pipeline: ranking many matches ----------------------------------------------------------
+  // A picked folder can match hundreds of thousands of items in one keystroke, more than a comparator
+  // sort can order in a frame. A stable radix sort gives the very same order (score highest first,
+  // then the shorter name, then list order) in a few linear passes.
+  var RADIX_FROM = 2048;
+  var rankScores = new Float64Array(1024);
+  var rankBits = new DataView(new ArrayBuffer(8));
+  var rankCounts = new Uint32Array(65537);
+
+  function scoreSpace(size) {
+    if (rankScores.length < size) rankScores = new Float64Array(Math.max(size, 2 * rankScores.length));
+    return rankScores;
+  }
+  // The order (indices into `matched`) of the matches by their scores.
+  function rankMatches(matched, scores) {
+    var count = matched.length;
+    var order = new Uint32Array(count);
+    for (var i = 0; i < count; i++) order[i] = i;
+    if (count < RADIX_FROM) {
+      return Array.from(order).sort(function (a, b) {
+        return scores[b] - scores[a] || matched[a].n.length - matched[b].n.length || a - b;
+      });
+    }
+    // Keys that sort upwards as unsigned numbers: the bits of the negated score, with the sign bit
+    // flipped for positive values and every bit flipped for negative ones.
+    var high = new Uint32Array(count);
+    var low = new Uint32Array(count);
+    var lengths = new Uint32Array(count);
+    for (var k = 0; k < count; k++) {
+      rankBits.setFloat64(0, -scores[k] || 0);
+      var h = rankBits.getUint32(0);
+      var l = rankBits.getUint32(4);
+      if (h >= 0x80000000) {
+        high[k] = ~h >>> 0;
+        low[k] = ~l >>> 0;
+      } else {
+        high[k] = (h | 0x80000000) >>> 0;
+        low[k] = l;
+      }
+      lengths[k] = Math.min(matched[k].n.length, 65535);
+    }
+    var spare = new Uint32Array(count);
+    // Least significant first, each pass stable: the name length, then the score's four 16-bit digits.
+    [[lengths, 0], [low, 0], [low, 16], [high, 0], [high, 16]].forEach(function (digit) {
+      var keys = digit[0];
+      var shift = digit[1];
+      rankCounts.fill(0);
+      for (var i = 0; i < count; i++) rankCounts[((keys[order[i]] >>> shift) & 0xffff) + 1]++;
+      for (var d = 1; d <= 65536; d++) {
+        if (rankCounts[d] === count) return; // every key has this digit: the order stands
+        rankCounts[d] += rankCounts[d - 1];
+      }
+      for (var j = 0; j < count; j++) {
+        var at = order[j];
+        spare[rankCounts[(keys[at] >>> shift) & 0xffff]++] = at;
+      }
+      var swap = order;
+      order = spare;
+      spare = swap;
+    });
+    return order;
   }
 
   // ---- Search bar: asking the core -----------------------------------------------------------------
