@@ -7,7 +7,7 @@
 // input event's whole work (parse, match, score, sort, render) plus the layout it causes, and the
 // page's own pipeline time is read off the status line. The peer, in the same page and on the same
 // keystrokes, is the least any substring search must do: a plain filter of the same lower-cased
-// paths by every word.
+// paths by every word. SORVANE_BENCH_DETAIL=1 prints every keystroke's figures.
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
@@ -15,7 +15,7 @@ const { chromium } = require(path.resolve(__dirname, "../tests/page/node_modules
 const { serve } = require(path.resolve(__dirname, "../tests/page/server.js"));
 
 const [tree, ...sizeArgs] = process.argv.slice(2);
-const SIZES = sizeArgs.length ? sizeArgs.map(Number) : [115000, 1000000];
+const SIZES = sizeArgs.length ? sizeArgs.map(Number) : [118000, 1000000];
 const ROUNDS = Number(process.env.SORVANE_BENCH_ROUNDS || 5);
 // Every prefix of these, typed one key at a time: narrow words, a wide one, non-ASCII, filters.
 const QUERIES = ["report", "budget 20", "a", "résumé", "ext:pdf notes", "size:>1kb draft"];
