@@ -40,7 +40,10 @@ function startNamedProgram(fixture, name) {
   const link = path.join(dir, name);
   if (!fs.existsSync(link)) fs.symlinkSync(fs.realpathSync("/bin/sleep"), link);
   const child = spawn(link, ["600"], { stdio: "ignore" });
-  return { name, pid: child.pid, stop: () => child.kill("SIGKILL") };
+  const stop = () => child.kill("SIGKILL");
+  // A suite that ends early still takes its program with it.
+  process.once("exit", stop);
+  return { name, pid: child.pid, stop };
 }
 
 // The computer the page searches: returns what a test checks the rows against.
