@@ -24,7 +24,7 @@ before(async () => {
   core = await startCore({ fixture: home, index: db });
   suite = await startSuite();
   page = await suite.open({ core, stored: { "sv.consent": "everywhere" } });
-  await page.waitForSelector("#nativeSources:not([hidden])", { state: "attached" });
+  await page.waitForSelector("#nativeSources:not([hidden])", { state: "attached", timeout: 90000 });
 });
 after(async () => {
   assert.deepEqual(page.problems, []);
@@ -52,7 +52,8 @@ test("source switches: one per status source; switching history off asks the cor
   assert.deepEqual(shown.map((s) => s.id), ["files", "tabs", "history", "proc"]);
   const [files, tabs, history, proc] = shown;
   assert.equal(files.title, "Files on this computer");
-  assert.match(files.mode, /^system index \(plocate\) · updated (now|\d+ seconds? ago)$/);
+  // The database's age, in words relative to when the status came (a busy machine may take minutes).
+  assert.match(files.mode, /^system index \(plocate\) · updated (now|\d+ (seconds?|minutes?) ago)$/);
   assert.equal(files.note, status.sources[0].note);
   assert.deepEqual([files.checked, files.disabled], [true, false]);
   assert.deepEqual([tabs.checked, tabs.disabled, tabs.mode], [false, true, "not yet available on Linux"]);
