@@ -4,7 +4,7 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const { startSuite, shot } = require("./harness");
-const { readClean, setRow, readConfirm } = require("./clean_screens");
+const { readClean, setRow, readConfirm, audit } = require("./clean_screens");
 
 let suite;
 let page;
@@ -24,6 +24,7 @@ after(async () => {
 async function bothThemes(name) {
   for (const theme of ["light", "dark"]) {
     await page.evaluate((t) => document.documentElement.setAttribute("data-theme", t), theme);
+    await page.waitForTimeout(100); // real time for the new palette to paint; the page's own clock stays paused
     await shot(page, "clean-web-" + name + "-" + theme);
   }
   await page.evaluate(() => document.documentElement.setAttribute("data-theme", "light"));
@@ -244,3 +245,54 @@ test("the view tabs follow the arrow keys", async () => {
   assert.equal(await page.evaluate(() => document.activeElement.id), "clTabBig");
   assert.equal(await page.isVisible("#clBig"), true);
 });
+
+test("Wipe forgets the result on hand and a demo scan still running", async () => {
+  await demoResult();
+  await page.click("#clAuto");
+  await page.click("#cleanClose");
+  const wipe = async () => {
+    await page.click("#menuBtn");
+    await page.clock.runFor(400);
+    await page.click("#wipeNow");
+    await page.clock.runFor(400);
+  };
+  await wipe();
+  await openCleanUp();
+  assert.equal(await page.isVisible("#clStart"), true);
+  assert.equal(await page.isVisible("#clResults"), false);
+
+  await page.click("#clPlaces [data-place=demo]");
+  await page.clock.runFor(500);
+  await page.click("#cleanClose");
+  await wipe();
+  await page.clock.runFor(2000);
+  await openCleanUp();
+  assert.equal(await page.isVisible("#clStart"), true, "the wiped scan's result never arrives");
+  await page.click("#cleanClose");
+});
+
+for (const theme of ["light", "dark"]) {
+  test(`${theme} theme: the clean-up steps pass the audit`, async () => {
+    const other = await suite.open({ theme });
+    try {
+      await other.click("#menuBtn");
+      await other.waitForSelector("#sidebar.open");
+      await other.click("#cleanSide");
+      assert.deepEqual(await audit(other), [], "start");
+      await other.click("#clPlaces [data-place=demo]");
+      assert.deepEqual(await audit(other), [], "busy");
+      await other.waitForSelector("#clResults:not([hidden])");
+      await other.click("#clAuto");
+      assert.deepEqual(await audit(other), [], "duplicates");
+      await other.click("#clTabMap");
+      assert.deepEqual(await audit(other), [], "map");
+      await other.click("#clTabBig");
+      assert.deepEqual(await audit(other), [], "largest");
+      await other.click("#clMove");
+      assert.deepEqual(await audit(other), [], "confirm");
+      assert.deepEqual(other.problems, []);
+    } finally {
+      await other.context().close();
+    }
+  });
+}

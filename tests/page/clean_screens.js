@@ -1,5 +1,8 @@
 // What a person reads off the clean-up screens, shared by the clean-up page tests.
 "use strict";
+const fs = require("node:fs");
+
+const AXE = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
 // The results step as text: summary lines, the open view, each set with its rows, the selection bar.
 function readClean(page) {
@@ -54,4 +57,15 @@ function readConfirm(page) {
   }));
 }
 
-module.exports = { readClean, setRow, readConfirm };
+// Serious and critical findings of axe-core on the page as it stands.
+async function audit(page) {
+  await page.evaluate(AXE);
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ["violations"] });
+    return result.violations
+      .filter((v) => v.impact === "serious" || v.impact === "critical")
+      .map((v) => v.id + ": " + v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join(" | "));
+  });
+}
+
+module.exports = { readClean, setRow, readConfirm, audit };
