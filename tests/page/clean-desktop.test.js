@@ -31,7 +31,7 @@ function writeSet(home, size, relatives, daysAgo) {
 
 function bigTree(home) {
   // Sparse files in pairs of equal size: nothing on disk, yet every one is sampled.
-  for (let d = 0; d < 30; d++) {
+  for (let d = 0; d < 20; d++) {
     const dir = path.join(home.home, "Archive", "part" + d);
     fs.mkdirSync(dir, { recursive: true });
     for (let i = 0; i < 1000; i++) {
@@ -235,7 +235,7 @@ test("desktop: Stop during a real scan returns to the place buttons, and the sto
   await page.waitForSelector("#clPlaces .cl-place");
   await choosePlace(page, "Your home folder");
   await allowLooking(page);
-  await page.waitForFunction(() => /^Comparing [\d,]+ of 30,000 files that share a size…$/.test(document.getElementById("clBusyText").textContent), null, { timeout: 20000 });
+  await page.waitForFunction(() => /^Comparing [\d,]+ of 20,000 files that share a size…$/.test(document.getElementById("clBusyText").textContent), null, { timeout: 20000 });
   await bothThemes(page, "comparing");
   await page.click("#clStop");
   assert.equal(await page.isVisible("#clStart"), true);
