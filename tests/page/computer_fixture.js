@@ -4,6 +4,7 @@
 const fs = require("node:fs");
 const path = require("node:path");
 const { execFileSync, spawn } = require("node:child_process");
+const { makeFixture, startCore } = require("./core_bridge");
 
 // Chrome keeps visit times in microseconds since 1601-01-01.
 const CHROME_EPOCH_OFFSET_MS = 11644473600000;
@@ -77,4 +78,39 @@ async function waitForHomeWalk(core, home) {
   throw new Error("the home walk did not finish");
 }
 
-module.exports = { furnish, waitForHomeWalk, writeHistory, trashFiles };
+// A real plocate database of the fixture's home folder, so the system index answers.
+function indexHome(fixture) {
+  const db = path.join(fixture.root, "plocate.db");
+  execFileSync("updatedb", ["-o", db, "-U", fixture.home, "-l", "0", "--prunepaths", "", "--prunefs", ""]);
+  return db;
+}
+
+// One furnished computer and its real core for a whole test file: answered by the home walk (done before
+// the first test) or, with `index`, by a plocate database; a page is opened on it with `open`'s options
+// unless `open` is null. `assign` receives { home, computer, core, suite, page } once ready and may
+// finish the set-up (awaited before the first test); at the end
+// the page must have logged nothing but `expectedProblems`, and everything is stopped and removed.
+function shareComputer(assign, { index = false, open = {}, expectedProblems = [] } = {}) {
+  const { before, after } = require("node:test");
+  const assert = require("node:assert/strict");
+  const { startSuite } = require("./harness");
+  const shared = {};
+  before(async () => {
+    shared.home = makeFixture();
+    shared.computer = furnish(shared.home);
+    shared.core = await startCore(index ? { fixture: shared.home, index: indexHome(shared.home) } : { fixture: shared.home });
+    if (!index) await waitForHomeWalk(shared.core, shared.home.home);
+    shared.suite = await startSuite();
+    if (open) shared.page = await shared.suite.open({ core: shared.core, ...open });
+    await assign(shared);
+  });
+  after(async () => {
+    if (shared.page) assert.deepEqual(shared.page.problems.filter((p) => !expectedProblems.includes(p)), []);
+    await shared.suite.close();
+    await shared.core.close();
+    shared.computer.program.stop();
+    shared.home.remove();
+  });
+}
+
+module.exports = { furnish, waitForHomeWalk, writeHistory, trashFiles, shareComputer };

@@ -2,11 +2,10 @@
 // "Not now" is respected until the next search, only the question for this computer can be remembered,
 // and the Trash has a question of its own.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
-const { startSuite, rows, shot } = require("./harness");
-const { makeFixture, startCore } = require("./core_bridge");
-const { furnish, waitForHomeWalk } = require("./computer_fixture");
+const { rows, shot } = require("./harness");
+const { shareComputer } = require("./computer_fixture");
 const { editInPage, until, locates, untilLocates, untilRows, settle } = require("./desktop_search");
 
 let suite;
@@ -15,21 +14,7 @@ let core;
 let computer;
 let page;
 
-before(async () => {
-  home = makeFixture();
-  computer = furnish(home);
-  core = await startCore({ fixture: home });
-  await waitForHomeWalk(core, home.home);
-  suite = await startSuite();
-  page = await suite.open({ core });
-});
-after(async () => {
-  assert.deepEqual(page.problems, []);
-  await suite.close();
-  await core.close();
-  computer.program.stop();
-  home.remove();
-});
+shareComputer((shared) => ({ suite, home, core, computer, page } = shared));
 
 function question(page) {
   return page.evaluate(() => {

@@ -2,13 +2,12 @@
 // place question, the desktop folder pick, and a folder the index does not cover, listed into memory
 // while the page polls its progress.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
-const { startSuite, rows, shot } = require("./harness");
-const { makeFixture, startCore } = require("./core_bridge");
-const { furnish, waitForHomeWalk } = require("./computer_fixture");
+const { rows, shot } = require("./harness");
+const { shareComputer } = require("./computer_fixture");
 const { editInPage, until, locates, untilLocates, untilRows, settle, gate } = require("./desktop_search");
 
 let suite;
@@ -33,25 +32,16 @@ function makeAtlas(root) {
   return dir;
 }
 
-before(async () => {
-  home = makeFixture();
-  computer = furnish(home);
-  atlas = makeAtlas(home.root);
-  core = await startCore({ fixture: home });
-  await waitForHomeWalk(core, home.home);
-  suite = await startSuite();
-  page = await suite.open({ core, stored: { "sv.consent": "everywhere" } });
-  await until(() => core.callsOf("status").length, "the status request");
-});
-after(async () => {
-  // The vanished place of the last test makes the core report a source error, which the page logs.
-  page.problems = page.problems.filter((p) => p !== "warning: Sorvane sources: files: that place is no longer connected");
-  assert.deepEqual(page.problems, []);
-  await suite.close();
-  await core.close();
-  computer.program.stop();
-  home.remove();
-});
+// The vanished place of the last test makes the core report a source error, which the page logs.
+const VANISHED = "warning: Sorvane sources: files: that place is no longer connected";
+shareComputer(
+  (shared) => {
+    ({ suite, home, core, computer, page } = shared);
+    atlas = makeAtlas(home.root);
+    return until(() => core.callsOf("status").length, "the status request");
+  },
+  { open: { stored: { "sv.consent": "everywhere" } }, expectedProblems: [VANISHED] }
+);
 
 function placeRows(page) {
   return page.$$eval("#placeList .place-row", (els) =>

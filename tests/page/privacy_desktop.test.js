@@ -2,11 +2,10 @@
 // checks with the core's own row, Wipe sending `forget` so the core drops what it listed, consents
 // after Wipe, and the files-read row after a real preview.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
-const { startSuite, typeQuery } = require("./harness");
-const { makeFixture, startCore } = require("./core_bridge");
-const { furnish, waitForHomeWalk } = require("./computer_fixture");
+const { typeQuery } = require("./harness");
+const { shareComputer } = require("./computer_fixture");
 const { until, untilRows, settle } = require("./desktop_search");
 
 let suite;
@@ -14,19 +13,7 @@ let home;
 let computer;
 let core;
 
-before(async () => {
-  home = makeFixture();
-  computer = furnish(home);
-  core = await startCore({ fixture: home });
-  await waitForHomeWalk(core, home.home);
-  suite = await startSuite();
-});
-after(async () => {
-  await suite.close();
-  await core.close();
-  computer.program.stop();
-  home.remove();
-});
+shareComputer((shared) => ({ suite, home, core, computer } = shared), { open: null });
 
 const ALLOWED = { stored: { "sv.consent": "everywhere" } };
 

@@ -1,11 +1,10 @@
 // The desktop build asks the real core while a person types: one request per pause, only the latest
 // answer counts, and the core's files, history, processes and Trash items show in the list.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
-const { startSuite, rows, shot } = require("./harness");
-const { makeFixture, startCore } = require("./core_bridge");
-const { furnish, waitForHomeWalk } = require("./computer_fixture");
+const { rows, shot } = require("./harness");
+const { shareComputer } = require("./computer_fixture");
 const { editInPage, keystrokes, until, locates, untilLocates, rowNames, untilRows, settle, gate } = require("./desktop_search");
 
 let suite;
@@ -14,22 +13,13 @@ let core;
 let computer;
 let page;
 
-before(async () => {
-  home = makeFixture();
-  computer = furnish(home);
-  core = await startCore({ fixture: home });
-  await waitForHomeWalk(core, home.home);
-  suite = await startSuite();
-  page = await suite.open({ core, stored: { "sv.consent": "everywhere" } });
-  await until(() => core.callsOf("status").length, "the status request");
-});
-after(async () => {
-  assert.deepEqual(page.problems, []);
-  await suite.close();
-  await core.close();
-  computer.program.stop();
-  home.remove();
-});
+shareComputer(
+  (shared) => {
+    ({ suite, home, core, computer, page } = shared);
+    return until(() => core.callsOf("status").length, "the status request");
+  },
+  { open: { stored: { "sv.consent": "everywhere" } } }
+);
 
 test("typing quickly sends one locate after the pause, and the core's files, history and processes show", async () => {
   const before = locates(core).length;

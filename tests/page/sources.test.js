@@ -1,13 +1,10 @@
 // The desktop build on a real plocate index: the sidebar's source switches drawn from the status, what
 // switching one off changes, and the drawing of everywhere a search without matches looked.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
-const path = require("node:path");
-const { execFileSync } = require("node:child_process");
-const { startSuite, shot } = require("./harness");
-const { makeFixture, startCore } = require("./core_bridge");
-const { furnish } = require("./computer_fixture");
+const { shot } = require("./harness");
+const { shareComputer } = require("./computer_fixture");
 const { editInPage, until, locates, untilLocates, untilRows, settle } = require("./desktop_search");
 
 let suite;
@@ -16,23 +13,13 @@ let core;
 let computer;
 let page;
 
-before(async () => {
-  home = makeFixture();
-  computer = furnish(home);
-  const db = path.join(home.root, "plocate.db");
-  execFileSync("updatedb", ["-o", db, "-U", home.home, "-l", "0", "--prunepaths", "", "--prunefs", ""]);
-  core = await startCore({ fixture: home, index: db });
-  suite = await startSuite();
-  page = await suite.open({ core, stored: { "sv.consent": "everywhere" } });
-  await page.waitForSelector("#nativeSources:not([hidden])", { state: "attached", timeout: 90000 });
-});
-after(async () => {
-  assert.deepEqual(page.problems, []);
-  await suite.close();
-  await core.close();
-  computer.program.stop();
-  home.remove();
-});
+shareComputer(
+  (shared) => {
+    ({ suite, home, core, computer, page } = shared);
+    return page.waitForSelector("#nativeSources:not([hidden])", { state: "attached", timeout: 90000 });
+  },
+  { index: true, open: { stored: { "sv.consent": "everywhere" } } }
+);
 
 function switches(page) {
   return page.$$eval("#nativeSources .src-row", (els) =>
