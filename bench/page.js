@@ -1,7 +1,7 @@
 // Measures the page in Debian's Chromium; run by bench/page.sh.
 "use strict";
 const path = require("node:path");
-const { chromium } = require(path.resolve(__dirname, "../tests/page/node_modules/playwright-core"));
+const { launchChromium } = require(path.resolve(__dirname, "../tests/page/harness.js"));
 const { serve } = require(path.resolve(__dirname, "../tests/page/server.js"));
 
 const LOADS = 15;
@@ -18,10 +18,7 @@ const fmt = (ms) => ms.toFixed(ms < 10 ? 2 : 1) + " ms";
 
 async function main() {
   const server = await serve(path.resolve(__dirname, "../dist"));
-  const browser = await chromium.launch({
-    executablePath: process.env.SORVANE_CHROMIUM || "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"]
-  });
+  const browser = await launchChromium();
   try {
     const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
     const page = await context.newPage();

@@ -11,7 +11,7 @@
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
-const { chromium } = require(path.resolve(__dirname, "../tests/page/node_modules/playwright-core"));
+const { launchChromium } = require(path.resolve(__dirname, "../tests/page/harness.js"));
 const { serve } = require(path.resolve(__dirname, "../tests/page/server.js"));
 
 const [tree, ...sizeArgs] = process.argv.slice(2);
@@ -182,10 +182,7 @@ function collectPaths({ name, root, listed }) {
 async function main() {
   if (!tree || !fs.existsSync(tree)) throw new Error("usage: page_search.js TREE [ENTRIES...]");
   const server = await serve(path.resolve(__dirname, "../dist"));
-  const browser = await chromium.launch({
-    executablePath: process.env.SORVANE_CHROMIUM || "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"]
-  });
+  const browser = await launchChromium();
   try {
     for (const limit of SIZES) await benchSize(browser, server.url, limit);
   } finally {

@@ -18,6 +18,11 @@ const FLAGS = [
   "--no-first-run"
 ];
 
+// Debian's Chromium as every page test and page benchmark runs it.
+function launchChromium() {
+  return chromium.launch({ executablePath: CHROMIUM, args: FLAGS });
+}
+
 // A returning visitor's settings: the tour turned off at start and this version's notes already seen,
 // so the start-up chain of tour and What's new stays out of a test's way. `firstVisit: true` opens the
 // page with nothing stored but `stored`. In the desktop build without "sv.consent" the consent question
@@ -32,7 +37,7 @@ const EXPECTED_NOISE = [/manifest\.webmanifest/, /Failed to load resource: the s
 // `server` replaces the static server: a function of the page folder that resolves to `{url, close}`.
 async function startSuite(suiteOptions = {}) {
   const server = await (suiteOptions.server || serve)(DIST);
-  const browser = await chromium.launch({ executablePath: CHROMIUM, args: FLAGS });
+  const browser = await launchChromium();
   const contexts = [];
 
   // Opens the page as a person would. `storage` "blocked" makes every storage access throw;
@@ -154,4 +159,25 @@ function sharePage(opened, options = {}) {
   });
 }
 
-module.exports = { startSuite, sharePage, shot, rows, typeQuery, ARTIFACTS, PAGE_VERSION };
+// A suite for a test file that opens a fresh page per test: answers `open(options)`; every page opened
+// is checked for console problems when the file is done.
+function sharePages() {
+  const { before, after } = require("node:test");
+  const assert = require("node:assert/strict");
+  let suite;
+  const pages = [];
+  before(async () => {
+    suite = await startSuite();
+  });
+  after(async () => {
+    for (const page of pages) assert.deepEqual(page.problems, []);
+    await suite.close();
+  });
+  return async function open(options) {
+    const page = await suite.open(options);
+    pages.push(page);
+    return page;
+  };
+}
+
+module.exports = { startSuite, sharePage, shot, rows, typeQuery, ARTIFACTS, PAGE_VERSION, sharePages, launchChromium };

@@ -1,26 +1,13 @@
 // How the page looks and holds up: both themes, the compact layout, blocked storage, accessibility.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const { startSuite, shot, rows, typeQuery } = require("./harness");
+const { shot, rows, typeQuery, sharePages } = require("./harness");
 
 const AXE = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
-let suite;
-const pages = [];
-before(async () => {
-  suite = await startSuite();
-});
-after(async () => {
-  for (const page of pages) assert.deepEqual(page.problems, []);
-  await suite.close();
-});
-async function open(options) {
-  const page = await suite.open(options);
-  pages.push(page);
-  return page;
-}
+const open = sharePages();
 
 // Serious and critical findings of axe-core on the page as it stands.
 async function audit(page) {

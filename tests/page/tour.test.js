@@ -1,28 +1,15 @@
 // The welcome tour, What's new and the About line, and the chain they run in at start.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
-const { startSuite, shot, PAGE_VERSION } = require("./harness");
+const { shot, PAGE_VERSION, sharePages } = require("./harness");
 const { makeFixture, startCore } = require("./core_bridge");
 
 const PROJECT_VERSION = /project\(sorvane VERSION (\S+)/.exec(fs.readFileSync(path.resolve(__dirname, "../../CMakeLists.txt"), "utf8"))[1];
 
-let suite;
-const pages = [];
-before(async () => {
-  suite = await startSuite();
-});
-after(async () => {
-  for (const page of pages) assert.deepEqual(page.problems, []);
-  await suite.close();
-});
-async function open(options) {
-  const page = await suite.open(options);
-  pages.push(page);
-  return page;
-}
+const open = sharePages();
 
 // The window's script interface, answering status with `arg.status` and failing every other command.
 function fakeShell(arg) {
