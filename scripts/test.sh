@@ -15,6 +15,9 @@ configure_and_build() {  # folder, extra cmake flags...
 echo "== format"
 make --no-print-directory format-check
 
+echo "== layers"
+python3 scripts/check_layers.py
+
 echo "== plain build"
 configure_and_build build
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -1,6 +1,6 @@
 #include "cleanup_scan.hpp"
 
-#include "lib/args.hpp"
+#include "base/args.hpp"
 #include "run_scan.hpp"
 #include "scan_progress.hpp"
 

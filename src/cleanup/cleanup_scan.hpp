@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/bridge.hpp"
+#include "base/command.hpp"
 
 namespace sorvane {
 

@@ -1,6 +1,6 @@
 #include "cleanup_trash.hpp"
 
-#include "lib/args.hpp"
+#include "base/args.hpp"
 #include "platform/trash.hpp"
 
 namespace sorvane {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lib/bridge.hpp"
-#include "lib/result.hpp"
+#include "base/command.hpp"
+#include "base/result.hpp"
 #include "move_copies.hpp"
 
 namespace sorvane {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "scan_types.hpp"
 #include "scan_walk.hpp"
 

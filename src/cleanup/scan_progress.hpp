@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "lib/json.hpp"
+#include "base/json.hpp"
 
 namespace sorvane {
 

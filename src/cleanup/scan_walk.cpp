@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "lib/unicode.hpp"
+#include "base/unicode.hpp"
 #include "platform/folder_listing.hpp"
 
 namespace sorvane {

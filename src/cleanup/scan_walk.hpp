@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "scan_progress.hpp"
 #include "scan_types.hpp"
 

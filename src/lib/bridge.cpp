@@ -4,8 +4,8 @@
 #include <exception>
 #include <memory>
 
+#include "base/task_pool.hpp"
 #include "command_table.hpp"
-#include "task_pool.hpp"
 
 namespace sorvane {
 namespace {

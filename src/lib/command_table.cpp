@@ -2,42 +2,22 @@
 
 #include <array>
 
-#include "args.hpp"
 #include "cleanup/cleanup_scan.hpp"
 #include "cleanup/cleanup_trash.hpp"
 #include "forget.hpp"
 #include "locate.hpp"
+#include "open_bin.hpp"
 #include "pick_folder.hpp"
+#include "place_progress.hpp"
 #include "places.hpp"
-#include "platform/platform_texts.hpp"
 #include "preview.hpp"
 #include "reveal.hpp"
-#include "sources/bin/trash_restore.hpp"
-#include "sources/files/walk_registry.hpp"
+#include "setup_tabs.hpp"
+#include "sources/bin/trash_restore_command.hpp"
 #include "status.hpp"
 
 namespace sorvane {
 namespace {
-
-Result<Job> prepare_place_progress(Json& args) {
-    auto path = ArgReader("place_progress", args).text("path");
-    if (!path) return Failure{path.error()};
-    return Job([path = std::move(*path)]() -> Result<Json> {
-        auto [count, complete] = walk_progress(path);
-        return Json::array({count, complete});
-    });
-}
-
-Result<Job> prepare_forget(Json&) {
-    return Job([]() -> Result<Json> {
-        forget_everything();
-        return Json(nullptr);
-    });
-}
-
-Result<Job> prepare_setup_tabs(Json&) {
-    return Job([]() -> Result<Json> { return fail(platform_texts::tabs_unavailable); });
-}
 
 constexpr std::array<CommandRow, 15> TABLE{{
     {"locate", Thread::Task, prepare_locate},

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "bridge.hpp"
+#include "base/command.hpp"
 
 namespace sorvane {
 

@@ -12,4 +12,11 @@ void forget_everything() {
     stop_scan();
 }
 
+Result<Job> prepare_forget(Json&) {
+    return Job([]() -> Result<Json> {
+        forget_everything();
+        return Json(nullptr);
+    });
+}
+
 }  // namespace sorvane

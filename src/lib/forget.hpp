@@ -1,9 +1,13 @@
 #pragma once
 
+#include "base/command.hpp"
+
 namespace sorvane {
 
-// Drops everything the session gathered: every walk, the latest Trash listing and the latest
-// clean-up scan (which is also stopped).
+// Drops every in-memory walk and the latest bin listing, and stops a running clean-up scan.
 void forget_everything();
+
+// `forget`: the page's Wipe.
+Result<Job> prepare_forget(Json& args);
 
 }  // namespace sorvane

@@ -3,8 +3,9 @@
 #include <chrono>
 #include <memory>
 
-#include "args.hpp"
-#include "secure_zero.hpp"
+#include "base/args.hpp"
+#include "base/secure_zero.hpp"
+#include "base/tokens.hpp"
 #include "source_fanout.hpp"
 #include "sources/bin/bin_source.hpp"
 #include "sources/files/files_source.hpp"
@@ -12,7 +13,6 @@
 #include "sources/history/history_source.hpp"
 #include "sources/processes/processes_source.hpp"
 #include "tabs_source.hpp"
-#include "tokens.hpp"
 
 namespace sorvane {
 namespace {

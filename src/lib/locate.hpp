@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "bridge.hpp"
-#include "json.hpp"
-#include "scope.hpp"
-#include "source_types.hpp"
+#include "base/command.hpp"
+#include "base/json.hpp"
+#include "base/scope.hpp"
+#include "base/source_types.hpp"
 
 namespace sorvane {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "bridge.hpp"
+#include "base/command.hpp"
 
 namespace sorvane {
 

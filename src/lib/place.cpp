@@ -1,6 +1,6 @@
 #include "place.hpp"
 
-#include "unicode.hpp"
+#include "base/unicode.hpp"
 
 namespace sorvane {
 

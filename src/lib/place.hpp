@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "json.hpp"
+#include "base/json.hpp"
 
 namespace sorvane {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "bridge.hpp"
+#include "base/command.hpp"
 #include "place.hpp"
 #include "platform/mounts.hpp"
 

@@ -10,11 +10,11 @@
 #include <chrono>
 #include <system_error>
 
-#include "args.hpp"
-#include "base64.hpp"
+#include "base/args.hpp"
+#include "base/base64.hpp"
+#include "base/wiped_buffer.hpp"
 #include "hex_dump.hpp"
 #include "preview_kinds.hpp"
-#include "wiped_buffer.hpp"
 
 namespace sorvane {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge.hpp"
+#include "base/command.hpp"
 
 namespace sorvane {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "unicode.hpp"
+#include "base/unicode.hpp"
 
 namespace sorvane {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "args.hpp"
+#include "base/args.hpp"
 #include "platform/file_manager.hpp"
 #include "platform/xdg_open.hpp"
 
@@ -42,10 +42,6 @@ Result<Json> reveal(const std::optional<std::string>& path, const std::optional<
     return answer(show_item_in_file_manager(absolute(*path)));
 }
 
-Result<Json> open_bin() {
-    return answer(show_trash_in_file_manager());
-}
-
 Result<Job> prepare_reveal(Json& args) {
     ArgReader reader("reveal", args);
     auto path = reader.optional_text("path");
@@ -53,10 +49,6 @@ Result<Job> prepare_reveal(Json& args) {
     auto url = reader.optional_text("url");
     if (!url) return Failure{url.error()};
     return Job([path = std::move(*path), url = std::move(*url)] { return reveal(path, url); });
-}
-
-Result<Job> prepare_open_bin(Json&) {
-    return Job([] { return open_bin(); });
 }
 
 }  // namespace sorvane

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "bridge.hpp"
+#include "base/command.hpp"
 
 namespace sorvane {
 
@@ -11,10 +11,7 @@ namespace sorvane {
 // Starts the hand-off and returns at once; what happens after that is not reported back.
 Result<Json> reveal(const std::optional<std::string>& path, const std::optional<std::string>& url);
 
-// Opens the trash in the file manager, returning at once.
-Result<Json> open_bin();
-
+// `reveal`.
 Result<Job> prepare_reveal(Json& args);
-Result<Job> prepare_open_bin(Json& args);
 
 }  // namespace sorvane

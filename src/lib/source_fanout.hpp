@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "source_types.hpp"
+#include "base/source_types.hpp"
 
 namespace sorvane {
 

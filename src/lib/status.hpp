@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge.hpp"
-#include "sources/files/index_kind.hpp"
+#include "base/command.hpp"
+#include "sources/files/index/index_kind.hpp"
 
 namespace sorvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hit.hpp"
+#include "base/hit.hpp"
 
 namespace sorvane {
 

@@ -10,7 +10,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "lib/unicode.hpp"
+#include "base/unicode.hpp"
 
 namespace sorvane::platform {
 namespace {

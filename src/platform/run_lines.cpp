@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "base/unicode.hpp"
 #include "child_process.hpp"
-#include "lib/unicode.hpp"
 
 namespace sorvane::platform {
 namespace {

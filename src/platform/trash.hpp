@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 // The FreeDesktop Trash that every file manager shares: the home trash under $XDG_DATA_HOME and one
 // trash per mounted volume. Paths are raw bytes as the file system holds them.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 // Where the current user's trashes are: the home trash and one per mounted volume.
 namespace sorvane::platform {

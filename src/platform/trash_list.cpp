@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "lib/unicode.hpp"
+#include "base/unicode.hpp"
 #include "trash.hpp"
 #include "trash_dirs.hpp"
 #include "trash_info.hpp"

@@ -12,8 +12,8 @@
 #include <ctime>
 #include <string_view>
 
+#include "base/unicode.hpp"
 #include "child_process.hpp"
-#include "lib/unicode.hpp"
 #include "trash.hpp"
 #include "trash_dirs.hpp"
 #include "trash_info.hpp"

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <string>
 
+#include "base/json.hpp"
+#include "base/secure_zero.hpp"
 #include "lib/bridge.hpp"
-#include "lib/json.hpp"
-#include "lib/secure_zero.hpp"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/tokens.hpp"
+#include "base/tokens.hpp"
 #include "platform/trash_info.hpp"
 #include "sources/bin/bin_listing.hpp"
 #include "sources/bin/bin_source.hpp"
-#include "sources/bin/trash_restore.hpp"
+#include "sources/bin/trash_restore_command.hpp"
 #include "support/trash_fixture.hpp"
 
 namespace sorvane {

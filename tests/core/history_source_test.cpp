@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/tokens.hpp"
+#include "base/tokens.hpp"
 #include "sources/history/history_source.hpp"
 #include "support/environment.hpp"
 #include "support/fixture.hpp"

@@ -1,4 +1,4 @@
-#include "sources/files/index_kind.hpp"
+#include "sources/files/index/index_kind.hpp"
 
 #include <gtest/gtest.h>
 

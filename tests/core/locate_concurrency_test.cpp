@@ -7,8 +7,8 @@
 
 #include <thread>
 
+#include "base/tokens.hpp"
 #include "lib/bridge.hpp"
-#include "lib/tokens.hpp"
 #include "sources/files/walk_search.hpp"
 #include "support/fixture.hpp"
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "base/secure_zero.hpp"
 #include "lib/locate.hpp"
-#include "lib/secure_zero.hpp"
 #include "lib/source_fanout.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/fixture.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/base64.hpp"
+#include "base/base64.hpp"
 #include "lib/hex_dump.hpp"
 #include "lib/preview_kinds.hpp"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/tokens.hpp"
+#include "base/tokens.hpp"
 #include "sources/processes/processes_source.hpp"
 #include "support/fixture.hpp"
 #include "support/process_probe.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/tokens.hpp"
+#include "base/tokens.hpp"
 #include "sources/files/file_hit.hpp"
 #include "sources/files/rank.hpp"
 #include "support/fixture.hpp"

@@ -1,5 +1,5 @@
-#include "sources/files/search_session.hpp"
-#include "sources/files/windows_search_query.hpp"
+#include "sources/files/index/search_session.hpp"
+#include "sources/files/index/windows_search_query.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

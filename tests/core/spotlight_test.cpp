@@ -1,4 +1,4 @@
-#include "sources/files/spotlight.hpp"
+#include "sources/files/index/spotlight.hpp"
 
 #include <gtest/gtest.h>
 

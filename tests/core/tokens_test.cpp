@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/tokens.hpp"
-#include "lib/unicode.hpp"
+#include "base/tokens.hpp"
+#include "base/unicode.hpp"
 
 namespace sorvane {
 namespace {

@@ -5,11 +5,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/tokens.hpp"
 #include "lib/forget.hpp"
-#include "lib/tokens.hpp"
 #include "platform/trash.hpp"
 #include "sources/bin/bin_source.hpp"
-#include "sources/bin/trash_restore.hpp"
+#include "sources/bin/trash_restore_command.hpp"
 #include "support/trash_fixture.hpp"
 
 namespace sorvane {

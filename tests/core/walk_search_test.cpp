@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <random>
 
-#include "lib/tokens.hpp"
-#include "lib/unicode.hpp"
+#include "base/tokens.hpp"
+#include "base/unicode.hpp"
 #include "sources/files/ascii_finder.hpp"
 #include "sources/files/walk_search.hpp"
 

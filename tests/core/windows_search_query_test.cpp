@@ -1,4 +1,4 @@
-#include "sources/files/windows_search_query.hpp"
+#include "sources/files/index/windows_search_query.hpp"
 
 #include <gtest/gtest.h>
 

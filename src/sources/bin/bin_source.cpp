@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/unicode.hpp"
 #include "bin_listing.hpp"
-#include "lib/unicode.hpp"
 #include "platform/platform_texts.hpp"
 #include "platform/trash.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lib/source_types.hpp"
-#include "lib/tokens.hpp"
+#include "base/source_types.hpp"
+#include "base/tokens.hpp"
 
 namespace sorvane {
 

@@ -1,6 +1,6 @@
 #include "ascii_finder.hpp"
 
-#include "lib/unicode.hpp"
+#include "base/unicode.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

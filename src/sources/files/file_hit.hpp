@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/hit.hpp"
+#include "base/hit.hpp"
 
 namespace sorvane {
 

@@ -1,11 +1,11 @@
 #include "files_source.hpp"
 
 #include "home_walk.hpp"
-#include "index_kind.hpp"
-#include "locate_program.hpp"
 #include "rank.hpp"
-#include "search_session.hpp"
-#include "spotlight.hpp"
+#include "sources/files/index/index_kind.hpp"
+#include "sources/files/index/locate_program.hpp"
+#include "sources/files/index/search_session.hpp"
+#include "sources/files/index/spotlight.hpp"
 
 namespace sorvane {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "lib/hit.hpp"
-#include "lib/tokens.hpp"
+#include "base/hit.hpp"
+#include "base/tokens.hpp"
 
 namespace sorvane {
 

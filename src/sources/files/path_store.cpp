@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "lib/unicode.hpp"
+#include "base/unicode.hpp"
 
 namespace sorvane {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include "index_kind.hpp"
-#include "locate_program.hpp"
 #include "rank.hpp"
-#include "spotlight.hpp"
+#include "sources/files/index/index_kind.hpp"
+#include "sources/files/index/locate_program.hpp"
+#include "sources/files/index/spotlight.hpp"
 #include "walk_search.hpp"
 
 namespace sorvane {

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "lib/scope.hpp"
-#include "lib/source_types.hpp"
-#include "lib/tokens.hpp"
+#include "base/scope.hpp"
+#include "base/source_types.hpp"
+#include "base/tokens.hpp"
 
 namespace sorvane {
 

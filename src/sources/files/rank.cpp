@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/unicode.hpp"
 #include "file_hit.hpp"
-#include "lib/unicode.hpp"
 
 namespace sorvane {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/hit.hpp"
-#include "lib/tokens.hpp"
+#include "base/hit.hpp"
+#include "base/tokens.hpp"
 
 namespace sorvane {
 

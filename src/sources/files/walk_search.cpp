@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "ascii_finder.hpp"
-#include "lib/unicode.hpp"
+#include "base/unicode.hpp"
 #include "walk_registry.hpp"
 
 namespace sorvane {

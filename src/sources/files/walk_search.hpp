@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/tokens.hpp"
+#include "base/tokens.hpp"
 #include "path_store.hpp"
 
 namespace sorvane {

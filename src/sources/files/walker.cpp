@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "lib/unicode.hpp"
+#include "base/unicode.hpp"
 #include "platform/mounts.hpp"
 
 namespace sorvane {

@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "lib/unicode.hpp"
+#include "base/unicode.hpp"
 
 namespace sorvane {
 namespace {

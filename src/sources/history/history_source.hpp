@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "lib/source_types.hpp"
-#include "lib/tokens.hpp"
+#include "base/source_types.hpp"
+#include "base/tokens.hpp"
 
 namespace sorvane {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "base/secure_zero.hpp"
+#include "base/unicode.hpp"
 #include "history_query.hpp"
-#include "lib/secure_zero.hpp"
-#include "lib/unicode.hpp"
 
 namespace sorvane {
 namespace {

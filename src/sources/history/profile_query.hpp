@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
+#include "base/hit.hpp"
+#include "base/result.hpp"
+#include "base/tokens.hpp"
 #include "browser_profiles.hpp"
-#include "lib/hit.hpp"
-#include "lib/result.hpp"
-#include "lib/tokens.hpp"
 
 namespace sorvane {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lib/unicode.hpp"
+#include "base/unicode.hpp"
 
 namespace sorvane {
 namespace {

@@ -3,8 +3,8 @@
 #include <map>
 #include <vector>
 
-#include "lib/source_types.hpp"
-#include "lib/tokens.hpp"
+#include "base/source_types.hpp"
+#include "base/tokens.hpp"
 #include "platform/process_list.hpp"
 
 namespace sorvane {

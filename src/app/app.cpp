@@ -1,0 +1,75 @@
+#include "app.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "folder_picker.hpp"
+#include "global_shortcut.hpp"
+#include "lib/native_messaging_launch.hpp"
+#include "page_view.hpp"
+#include "scratch_folder.hpp"
+
+namespace sorvane::app {
+namespace {
+
+constexpr int WIDTH = 1180, HEIGHT = 820;
+constexpr int MIN_WIDTH = 380, MIN_HEIGHT = 560;
+
+bool has_switch(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+}
+
+GtkWindow* create_main_window(WebKitWebView* view) {
+    GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_widget_set_name(GTK_WIDGET(window), MAIN_WINDOW_LABEL);
+    gtk_window_set_title(window, "Sorvane");
+    gtk_window_set_default_size(window, WIDTH, HEIGHT);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    gtk_widget_set_size_request(GTK_WIDGET(view), MIN_WIDTH, MIN_HEIGHT);
+    // Files dropped on the window are the window's, not the page's.
+    gtk_drag_dest_unset(GTK_WIDGET(view));
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    return window;
+}
+
+gboolean quit_main_loop(gpointer) {
+    if (gtk_main_level() > 0) gtk_main_quit();
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int run_app(int argc, char** argv) {
+    if (is_native_messaging_launch(argc, argv)) return 0;
+    const bool automation = has_switch(argc, argv, "--automation");
+    g_set_prgname("sorvane");
+    g_set_application_name("Sorvane");
+    if (!gtk_init_check(&argc, &argv)) {
+        std::fputs("error while running Sorvane\n", stderr);
+        return 1;
+    }
+    // Asked to stop, close as the window would, so the scratch folder goes too.
+    g_unix_signal_add(SIGTERM, quit_main_loop, nullptr);
+    g_unix_signal_add(SIGINT, quit_main_loop, nullptr);
+    // The graphics driver's shader cache is not worth a file in the user's home.
+    g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE);
+    ScratchFolder scratch;
+    WebKitWebView* view = create_page_view(scratch.path(), automation);
+    GtkWindow* window = create_main_window(view);
+    install_folder_picker(window);
+    gtk_widget_show_all(GTK_WIDGET(window));
+    gtk_window_present(window);
+    load_page_when_ready(view, scratch.path());
+    register_global_shortcut(view);
+    gtk_main();
+    return 0;
+}
+
+}  // namespace sorvane::app

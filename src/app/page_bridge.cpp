@@ -1,0 +1,117 @@
+#include "page_bridge.hpp"
+
+#include <string>
+
+#include "base/json.hpp"
+#include "lib/bridge.hpp"
+#include "page_scheme.hpp"
+
+namespace sorvane::app {
+namespace {
+
+constexpr const char* HANDLER = "sorvane";
+constexpr const char* EVENT_NAME = "sorvane-shell-event";
+
+// The shell's script interface. Answers travel as JSON text so that the page receives exactly the
+// core's values, and failures as the core's sentence.
+constexpr const char* SHELL_SCRIPT = R"JS((function () {
+  'use strict';
+  var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.sorvane;
+  if (!handler) return;
+  var post = handler.postMessage.bind(handler);
+  var shell = Object.freeze({
+    invoke: function (command, args) {
+      var message = JSON.stringify({ cmd: String(command), args: args == null ? {} : args });
+      return post(message).then(function (reply) {
+        var answer = JSON.parse(reply);
+        if (Object.prototype.hasOwnProperty.call(answer, 'err')) throw answer.err;
+        return answer.ok;
+      });
+    },
+    listen: function (event, handler) {
+      window.addEventListener('sorvane-shell-event', function (e) {
+        if (e.detail === event) handler();
+      });
+    }
+  });
+  Object.defineProperty(window, '__SV_SHELL__', { value: shell, enumerable: false });
+})();)JS";
+
+// One answer on its way to the main loop. The reply and its context are touched only there.
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+    std::string text;
+};
+
+gboolean deliver(gpointer data) {
+    auto* pending = static_cast<PendingReply*>(data);
+    JSCValue* value = jsc_value_new_string(pending->context, pending->text.c_str());
+    webkit_script_message_reply_return_value(pending->reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(pending->reply);
+    g_object_unref(pending->context);
+    delete pending;
+    return G_SOURCE_REMOVE;
+}
+
+std::string answer_text(const Result<Json>& answer) {
+    Json line = Json::object();
+    if (answer.ok()) {
+        line["ok"] = answer.value();
+    } else {
+        line["err"] = answer.error();
+    }
+    return line.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void answer_later(PendingReply* pending, const Result<Json>& answer) {
+    pending->text = answer_text(answer);
+    g_idle_add(deliver, pending);
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer view) {
+    auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                     JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
+                                     {}};
+    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
+    if (uri == nullptr || !is_page_uri(uri)) {
+        answer_later(pending, fail("Only Sorvane's own page may call the core."));
+        return TRUE;
+    }
+    char* text = jsc_value_to_string(value);
+    Json message = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    g_free(text);
+    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+        answer_later(pending, fail("a call must name its command"));
+        return TRUE;
+    }
+    Json args = message.contains("args") ? std::move(message["args"]) : Json::object();
+    dispatch(message["cmd"].get<std::string>(), std::move(args),
+             [pending](Result<Json> answer) { answer_later(pending, answer); });
+    return TRUE;
+}
+
+}  // namespace
+
+void install_page_bridge(WebKitUserContentManager* content, WebKitWebView* view) {
+    WebKitUserScript* script =
+        webkit_user_script_new(SHELL_SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    g_signal_connect(content, "script-message-with-reply-received::sorvane", G_CALLBACK(on_message),
+                     view);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, HANDLER,
+                                                                           nullptr);
+}
+
+void send_page_event(WebKitWebView* view, const char* event) {
+    std::string script = std::string("window.dispatchEvent(new CustomEvent(") +
+                         Json(EVENT_NAME).dump() + ", { detail: " + Json(event).dump() + " }));";
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+}
+
+}  // namespace sorvane::app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace sorvane::app {
+
+// Gives the page `window.__SV_SHELL__` (invoke and listen) and routes every invoke to the command
+// dispatcher; each answer goes back once, on the GTK main loop.
+void install_page_bridge(WebKitUserContentManager* content, WebKitWebView* view);
+
+// Sends an event with no payload ("sv-focus") to every listener of the page.
+void send_page_event(WebKitWebView* view, const char* event);
+
+}  // namespace sorvane::app

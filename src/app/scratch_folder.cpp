@@ -1,0 +1,63 @@
+#include "scratch_folder.hpp"
+
+#include <glib.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+namespace sorvane::app {
+
+namespace {
+
+constexpr std::string_view PREFIX = "sorvane-scratch-";
+
+// Whether the process is a running copy of the app (not gone, not a zombie, not a reused id).
+bool running_copy(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size())
+        return false;
+    return line.substr(open + 1, close - open - 1) == "sorvane" && line[close + 2] != 'Z';
+}
+
+// Scratch folders of copies that were killed before they could remove their own.
+void remove_abandoned(const std::string& parent) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
+        std::string name = entry.path().filename().string();
+        if (!name.starts_with(PREFIX)) continue;
+        std::string pid = name.substr(PREFIX.size(), name.find('-', PREFIX.size()) - PREFIX.size());
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (running_copy(pid)) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string parent = runtime != nullptr && *runtime != '\0' ? runtime : g_get_tmp_dir();
+    remove_abandoned(parent);
+    std::string pattern =
+        parent + "/" + std::string(PREFIX) + std::to_string(::getpid()) + "-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) != nullptr) path_ = name.data();
+}
+
+ScratchFolder::~ScratchFolder() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace sorvane::app
