@@ -1,13 +1,13 @@
 """The session's privacy in the real window under Xvfb: WebKitGTK refuses the page's network probe,
 the privacy checks show the core's row, Wipe makes the core drop its folder listings, and a session of
 searches and previews leaves nothing on disk but the page's settings in local storage.
-Usage: privacy_test.py BUILD_DIR ARTIFACTS_DIR"""
+Usage: privacy_test.py BUILD_DIR ARTIFACTS_DIR [TEST...]"""
 
 import os
 import sys
-import time
 import unittest
 
+from deadline import TimedTest
 from window_test import Desktop, Driver, wait_for
 
 QUERY = "zqprivacyword"  # a word found nowhere but in this test's files
@@ -31,6 +31,18 @@ def without_index(root):
     return folder
 
 
+def contents(folder):
+    """Every file below the folder with its bytes."""
+    found = {}
+    for path in snapshot(folder):
+        try:
+            with open(path, "rb") as stored:
+                found[path] = stored.read()
+        except FileNotFoundError:
+            continue
+    return found
+
+
 def snapshot(*folders):
     """Every file below the folders, with its size and change time."""
     found = {}
@@ -46,29 +58,27 @@ def snapshot(*folders):
     return found
 
 
-class Session(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = Desktop()
-        cls.desktop.env["PATH"] = without_index(cls.desktop.root)
-        cls.documents = os.path.join(cls.desktop.home, "Documents")
-        os.makedirs(cls.documents)
+class Session(TimedTest):
+    """Each test on its own fresh desktop and copy of the app, so any one runs alone, in any order."""
+
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+        self.desktop.env["PATH"] = without_index(self.desktop.root)
+        self.documents = os.path.join(self.desktop.home, "Documents")
+        os.makedirs(self.documents)
         for name, text in (("%s-notes.txt" % QUERY, "Notes for the %s test.\n" % QUERY),
                            ("%s-plan.md" % QUERY, "# Plan\n"), ("other.txt", "nothing\n")):
-            with open(os.path.join(cls.documents, name), "w") as out:
+            with open(os.path.join(self.documents, name), "w") as out:
                 out.write(text)
-        cls.driver = Driver(cls.desktop, "privacy.log")
+        self.driver = Driver(self.desktop, "privacy.log")
+        self.addCleanup(self.driver.close)
         # A returning visitor who allowed searching this computer: no tour, no question at start.
-        cls.driver.run("""for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
+        self.driver.run("""for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
             location.reload(); return null;""", RETURNING)
-        wait_for("the page after reload", lambda: cls.driver.run(
+        wait_for("the page after reload", lambda: self.driver.run(
             "return document.readyState === 'complete' && !!document.getElementById('tNetState')"
             " && document.getElementById('tNetState').textContent !== 'checking…'"))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.close()
-        cls.desktop.close()
 
     def page(self, script, *args):
         return self.driver.run(script, *args)
@@ -89,11 +99,16 @@ class Session(unittest.TestCase):
         self.page("document.getElementById('verify').close(); return null;")
         return rows
 
+    def local_storage_holds(self, value):
+        """Whether the page's local storage on disk holds `value` (the engine stores text as UTF-16)."""
+        folder = os.path.join(self.desktop.home, ".local/share/sorvane/localstorage")
+        return any(value.encode("utf-16-le") in stored for stored in contents(folder).values())
+
     def wipe(self):
         self.page("document.getElementById('menuBtn').click(); document.getElementById('wipeNow').click(); return null;")
         wait_for("the wipe", lambda: self.page("return document.getElementById('toast').textContent").startswith("Wiped."))
 
-    def test_1_webkit_blocks_the_probe_and_the_checks_show_the_core_row(self):
+    def test_webkit_blocks_the_probe_and_the_checks_show_the_core_row(self):
         strip = self.page("return [document.getElementById('tNetState').textContent,"
                           " document.getElementById('tNetDot').className]")
         self.assertEqual(strip, ["internet blocked", "dot dot-ok"])
@@ -108,7 +123,7 @@ class Session(unittest.TestCase):
         status = self.driver.invoke("status")
         self.assertEqual((status[0], status[1]["network_libraries"]), ("ok", False))
 
-    def test_2_wipe_makes_the_core_drop_a_walked_folder(self):
+    def test_wipe_makes_the_core_drop_a_walked_folder(self):
         scope = {"path": self.documents, "indexed": False}
         answer = self.driver.invoke("locate", {"query": QUERY, "sources": ["files"], "limit": 400, "scope": scope})
         self.assertEqual(answer[0], "ok")
@@ -118,14 +133,14 @@ class Session(unittest.TestCase):
         self.wipe()
         self.assertEqual(self.driver.invoke("place_progress", {"path": self.documents}), ["ok", [0, False]])
 
-    def test_3_a_session_of_searches_and_previews_leaves_only_local_storage(self):
+    def test_a_session_of_searches_and_previews_leaves_only_local_storage(self):
         home = self.desktop.home
         watched = [os.path.join(home, ".local"), os.path.join(home, ".cache"), os.path.join(home, ".config"),
                    self.desktop.tmp, self.desktop.runtime]
-        # An earlier Wipe dropped the home walk; the next status starts it again.
         self.driver.invoke("status")
         wait_for("the home walk", lambda: self.driver.invoke("place_progress", {"path": home})[1][1])
-        time.sleep(1)
+        # Local storage is written lazily: the set-up's settings land before the session starts.
+        wait_for("the returning visitor's settings on disk", lambda: self.local_storage_holds(RETURNING["sv.consent"]))
         before = snapshot(*watched)
         for word in (QUERY, QUERY + "-notes", QUERY + "-plan"):
             self.search(word)
@@ -135,19 +150,22 @@ class Session(unittest.TestCase):
         checks = self.checks()
         self.assertRegex(checks[-1][2], r"^3 previews, ")
         self.search("")
+        self.assertFalse(self.local_storage_holds("dark"))
         self.page("localStorage.setItem('sv.theme', 'dark'); return null;")
-        time.sleep(2)  # local storage is written lazily
+        wait_for("the stored theme on disk", lambda: self.local_storage_holds("dark"))
         after = snapshot(*watched)
         changed = sorted(os.path.relpath(p, self.desktop.root) for p in after if before.get(p) != after[p])
         self.assertTrue(changed, "the stored theme should reach local storage")
         for path in changed:
             self.assertTrue(path.startswith("home/.local/share/sorvane/localstorage/"), changed)
-        # Nothing the person typed or previewed is in any file the app keeps.
+        # Nothing the person typed or previewed is in any file the app keeps, in either encoding.
         for path in after:
             with open(path, "rb") as stored:
-                self.assertNotIn(QUERY.encode(), stored.read(), path)
+                data = stored.read()
+            for encoding in ("utf-8", "utf-16-le"):
+                self.assertFalse(QUERY.encode(encoding) in data, "%s holds the query in %s" % (path, encoding))
         self.wipe()
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])

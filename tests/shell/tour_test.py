@@ -1,25 +1,24 @@
 """The real window's first start: the welcome tour greets the user, the consent question for this
 computer follows a moment after the tour closes, and the About line names the core's version.
-Usage: tour_test.py BUILD_DIR ARTIFACTS_DIR"""
+Usage: tour_test.py BUILD_DIR ARTIFACTS_DIR [TEST...]"""
 
 import base64
 import os
 import sys
 import unittest
 
+from deadline import TimedTest
 from window_test import Desktop, Driver, wait_for
 
 ARTIFACTS = sys.argv[2]
 
 
-class FirstStart(unittest.TestCase):
+class FirstStart(TimedTest):
     def setUp(self):
         self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
         self.driver = Driver(self.desktop, "tour.log")
-
-    def tearDown(self):
-        self.driver.close()
-        self.desktop.close()
+        self.addCleanup(self.driver.close)
 
     def screenshot(self, name):
         png = base64.b64decode(self.driver.request("GET", self.driver.session + "/screenshot"))
@@ -47,4 +46,4 @@ class FirstStart(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])

@@ -1,5 +1,5 @@
 """The Sorvane window under Xvfb: its page, its bridge, its policy, its shortcut and what it leaves
-on disk, driven through WebKitWebDriver. Usage: window_test.py BUILD_DIR ARTIFACTS_DIR"""
+on disk, driven through WebKitWebDriver. Usage: window_test.py BUILD_DIR ARTIFACTS_DIR [TEST...]"""
 
 import base64
 import json
@@ -12,6 +12,8 @@ import tempfile
 import time
 import unittest
 import urllib.request
+
+from deadline import TimedTest
 
 BUILD, ARTIFACTS = sys.argv[1], sys.argv[2]
 APP = os.path.join(BUILD, "sorvane")
@@ -27,6 +29,16 @@ def wait_for(what, check, timeout=20.0):
         if time.monotonic() > deadline:
             raise AssertionError("timed out waiting for " + what)
         time.sleep(0.1)
+
+
+def stop(process):
+    """Asks a helper process to end, and kills it if it does not within a few seconds."""
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
 
 
 def free_port():
@@ -58,10 +70,15 @@ class Desktop:
             self.env.pop(name, None)
         self.wm = subprocess.Popen(["openbox"], env=dict(self.env, HOME=os.path.join(self.root, "wm")),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
+        wait_for("the window manager", lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
 
     def x(self, *args):
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True).stdout
+
+    def size(self, window):
+        """The window's (width, height) as the X server has it."""
+        geometry = self.x("xdotool", "getwindowgeometry", window).split("Geometry: ")[1].split()[0]
+        return tuple(int(n) for n in geometry.split("x"))
 
     def windows(self, pid=None):
         args = ["xdotool", "search", "--all", "--onlyvisible"]
@@ -70,8 +87,7 @@ class Desktop:
 
     def close(self):
         for process in (self.wm, self.xvfb):
-            process.terminate()
-            process.wait()
+            stop(process)
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -84,13 +100,19 @@ class Driver:
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen(["WebKitWebDriver", "--port=%d" % self.port], env=desktop.env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
-        wait_for("the driver", self._listening, timeout=10)
-        options = {"binary": APP, "args": ["--automation"]}
-        answer = self.request("POST", "/session",
-                              {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}})
-        self.session = "/session/" + answer["sessionId"]
-        wait_for("the page", lambda: self.request("GET", self.session + "/url").startswith("sorvane:"))
-        self.pid = wait_for("the app's process", self._app_pid)
+        try:
+            wait_for("the driver", self._listening, timeout=10)
+            options = {"binary": APP, "args": ["--automation"]}
+            answer = self.request("POST", "/session",
+                                  {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}})
+            self.session = "/session/" + answer["sessionId"]
+            wait_for("the page", lambda: self.request("GET", self.session + "/url").startswith("sorvane:"))
+            self.pid = wait_for("the app's process", self._app_pid)
+        except BaseException:
+            # A start that fails half-way leaves no driver (and so no app) behind.
+            stop(self.process)
+            self.log.close()
+            raise
 
     def _listening(self):
         try:
@@ -141,24 +163,21 @@ class Driver:
             self.request("DELETE", self.session)
         except Exception:
             pass
-        self.process.terminate()
-        self.process.wait()
+        stop(self.process)
         self.log.close()
         if not self.gone():
             os.kill(self.pid, 9)
         wait_for("the driver's copy to end", self.gone)
 
 
-class Window(unittest.TestCase):
+class Window(TimedTest):
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop()
-        cls.first = Driver(cls.desktop, "first-copy.log")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.first.close()
-        cls.desktop.close()
+        with cls.class_deadline("setUpClass"):
+            cls.desktop = Desktop()
+            cls.addClassCleanup(cls.desktop.close)
+            cls.first = Driver(cls.desktop, "first-copy.log")
+            cls.addClassCleanup(cls.first.close)
 
     def test_page_loads_from_the_app_scheme_and_talks_to_the_core(self):
         first = self.first
@@ -208,9 +227,15 @@ class Window(unittest.TestCase):
         geometry = self.desktop.x("xdotool", "getwindowgeometry", windows[0])
         self.assertIn("Geometry: 1180x820", geometry)
         self.desktop.x("xdotool", "windowsize", "--sync", windows[0], "200", "200")
-        time.sleep(0.3)
-        width, height = self.desktop.x("xdotool", "getwindowgeometry", windows[0]).split("Geometry: ")[1].split()[0].split("x")
-        self.assertGreaterEqual((int(width), int(height)), (380, 560))
+
+        def resized():
+            size = self.desktop.size(windows[0])
+            return size if size != (1180, 820) else None
+
+        width, height = wait_for("the window to take a new size", resized)
+        # Neither side below the window's smallest size, whatever was asked for.
+        self.assertGreaterEqual(width, 380)
+        self.assertGreaterEqual(height, 560)
         self.desktop.x("xdotool", "windowsize", "--sync", windows[0], "1180", "820")
         png = base64.b64decode(self.first.request("GET", self.first.session + "/screenshot"))
         self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
@@ -246,12 +271,10 @@ class Window(unittest.TestCase):
             second.close()
 
 
-class StartUp(unittest.TestCase):
+class StartUp(TimedTest):
     def setUp(self):
         self.desktop = Desktop()
-
-    def tearDown(self):
-        self.desktop.close()
+        self.addCleanup(self.desktop.close)
 
     def test_extension_arguments_end_the_process_at_once_and_others_start_it(self):
         started = time.monotonic()
@@ -271,6 +294,9 @@ class StartUp(unittest.TestCase):
             app.terminate()
             app.wait(timeout=10)
 
+    def scratch_folders(self):
+        return [n for n in os.listdir(self.desktop.runtime) if n.startswith("sorvane-scratch-")]
+
     def test_no_display_is_an_error_while_running(self):
         env = dict(self.desktop.env)
         env.pop("DISPLAY")
@@ -285,11 +311,19 @@ class StartUp(unittest.TestCase):
             driver.run("localStorage.setItem('sv.theme', 'dark'); return null;")
         finally:
             driver.close()  # the driver kills its copy: its scratch folder stays behind
+        abandoned = self.scratch_folders()
+        self.assertEqual(len(abandoned), 1, abandoned)
         # A copy that is asked to stop removes its own scratch folder, and any a killed copy left.
         log = open(os.path.join(self.desktop.root, "last-copy.log"), "w+")
         app = subprocess.Popen([APP], env=self.desktop.env, stdout=log, stderr=subprocess.STDOUT)
         wait_for("the window", lambda: self.desktop.windows(app.pid))
-        time.sleep(1)
+        wait_for("the last copy's scratch folder in place of the killed copy's",
+                 lambda: [n.split("-")[2] for n in self.scratch_folders()] == [str(app.pid)])
+        own = os.path.join(self.desktop.runtime, self.scratch_folders()[0])
+        # The network filter is compiled, then dropped, before the page's web process loads the page.
+        wait_for("the last copy's page to load",
+                 lambda: not os.path.exists(os.path.join(own, "filter")) and subprocess.run(
+                     ["pgrep", "-P", str(app.pid), "-f", "WebKitWebProcess"], capture_output=True).returncode == 0)
         app.terminate()
         status = app.wait(timeout=10)
         log.seek(0)
@@ -306,4 +340,4 @@ class StartUp(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])
