@@ -4,6 +4,7 @@
 # "report2026" matches a handful (the adapter's second, whole-path pass runs too).
 set -euo pipefail
 here=$(dirname "$0")
+# shellcheck source=shared_tree.bash
 source "$here/shared_tree.bash"
 db=$out/index-1m.db
 if [[ ! $db -nt $out/tree-1m.done ]]; then

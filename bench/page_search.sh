@@ -4,6 +4,7 @@
 # against the 15 ms target and against a plain substring filter of the same paths in the same page.
 set -euo pipefail
 here=$(dirname "$0")
+# shellcheck source=shared_tree.bash
 source "$here/shared_tree.bash"
 if [[ ! -d $here/../tests/page/node_modules/playwright-core ]]; then
   (cd "$here/../tests/page" && npm ci --no-audit --no-fund --loglevel=error)

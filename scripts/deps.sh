@@ -8,7 +8,7 @@ core=(build-essential cmake ninja-build pkg-config libsqlite3-dev libicu-dev nlo
 app=(libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev)
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev plocate trash-cli libglib2.0-bin
       sqlite3 chromium xvfb xdotool x11-utils openbox webkit2gtk-driver dbus dbus-x11 clang-format
-      python3 util-linux e2fsprogs fonts-noto-color-emoji)
+      python3 util-linux e2fsprogs fonts-noto-color-emoji shellcheck)
 bench=(fd-find jdupes fdupes rmlint duff hyperfine)
 
 case "${1:-all}" in

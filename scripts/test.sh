@@ -18,6 +18,9 @@ make --no-print-directory format-check
 echo "== layers"
 python3 scripts/check_layers.py
 
+echo "== shellcheck"
+scripts/check_shell_scripts.sh
+
 echo "== plain build"
 configure_and_build build
 ctest --test-dir build --output-on-failure -j "$jobs"
