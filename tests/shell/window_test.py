@@ -209,13 +209,15 @@ class Window(TimedTest):
         self.assertEqual(loaded, ["loaded", "failed", "failed"])
 
     def test_policy_blocks_fetch_and_navigation_away(self):
-        blocked = self.first.run_async("""
-            const done = arguments[0];
-            let violation = null;
-            document.addEventListener('securitypolicyviolation', e => { violation = e.violatedDirective; });
-            fetch('sorvane://app/native.js').then(() => done('fetched'),
-                e => setTimeout(() => done(['blocked', violation]), 200));""")
-        self.assertEqual(blocked, ["blocked", "connect-src"])
+        self.first.run("""window.violations = [];
+            document.addEventListener('securitypolicyviolation', e => window.violations.push(e.violatedDirective));
+            return null;""")
+        fetched = self.first.run_async("""const done = arguments[0];
+            fetch('sorvane://app/native.js').then(() => done('fetched'), () => done('blocked'));""")
+        self.assertEqual(fetched, "blocked")
+        # The policy reports what it refused a moment after the fetch fails.
+        violations = wait_for("the policy's report", lambda: self.first.run("return window.violations"))
+        self.assertEqual(violations[0], "connect-src")
         self.first.run("location.href = 'https://example.com/'; return null;")
         time.sleep(0.5)
         self.assertEqual(self.first.request("GET", self.first.session + "/url"), "sorvane://app/index.html")
