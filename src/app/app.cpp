@@ -9,6 +9,8 @@
 
 #include "folder_picker.hpp"
 #include "global_shortcut.hpp"
+#include "help_text.hpp"
+#include "lib/about_arguments.hpp"
 #include "lib/native_messaging_launch.hpp"
 #include "page_view.hpp"
 #include "scratch_folder.hpp"
@@ -48,13 +50,21 @@ gboolean quit_main_loop(gpointer) {
 
 int run_app(int argc, char** argv) {
     if (is_native_messaging_launch(argc, argv)) return 0;
+    if (auto answer = about_answer(argc, argv, APP_HELP)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     const bool automation = has_switch(argc, argv, "--automation");
-    g_set_prgname("sorvane");
+    // The desktop matches the window to its entry by this name: the X11 WM_CLASS (both parts)
+    // and the Wayland app id. The icon is looked up by the same name.
+    g_set_prgname(SORVANE_APP_ID);
     g_set_application_name("Sorvane");
     if (!gtk_init_check(&argc, &argv)) {
         std::fputs("error while running Sorvane\n", stderr);
         return 1;
     }
+    gdk_set_program_class(SORVANE_APP_ID);
+    gtk_window_set_default_icon_name(SORVANE_APP_ID);
     // Asked to stop, close as the window would, so the scratch folder goes too.
     g_unix_signal_add(SIGTERM, quit_main_loop, nullptr);
     g_unix_signal_add(SIGINT, quit_main_loop, nullptr);

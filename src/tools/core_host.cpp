@@ -9,11 +9,26 @@
 
 #include "base/json.hpp"
 #include "base/secure_zero.hpp"
+#include "lib/about_arguments.hpp"
 #include "lib/bridge.hpp"
 
 namespace {
 
 using sorvane::Json;
+
+constexpr const char* HELP =
+    "Usage: sorvane-core [--help | --version]\n"
+    "\n"
+    "Sorvane's commands without a window. Reads one JSON request per line on standard input,\n"
+    "  {\"id\": 1, \"cmd\": \"status\", \"args\": {}}\n"
+    "and writes one answer per line on standard output, in the order the answers complete:\n"
+    "  {\"id\": 1, \"ok\": VALUE}   or   {\"id\": 1, \"err\": \"a sentence for the user\"}\n"
+    "When standard input ends it writes the answers still running, then exits.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "The commands, their arguments and answers: man sorvane-core\n";
 
 class AnswerWriter {
   public:
@@ -74,7 +89,11 @@ void handle_line(std::string& line, AnswerWriter& writer) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (auto answer = sorvane::about_answer(argc, argv, HELP)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     std::ios::sync_with_stdio(false);
     AnswerWriter writer;
     std::string line;

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace sorvane::app {
+
+// What `sorvane --help` prints.
+inline constexpr const char* APP_HELP =
+    "Usage: sorvane [--help | --version]\n"
+    "\n" SORVANE_DESCRIPTION
+    "\n"
+    "\n"
+    "Opens the Sorvane window. Type part of a name to find files and folders on this computer,\n"
+    "pages from your browsers' history, running programs and items in the Trash. Clean up finds\n"
+    "files stored twice and the largest files. Ctrl+Shift+Space brings the window forward.\n"
+    "Sorvane never deletes or uploads anything and keeps no index of its own.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "More in the manual: man sorvane\n";
+
+}  // namespace sorvane::app
