@@ -1,11 +1,12 @@
 # Sorvane: `make run` builds and starts it, `make test` builds and runs every test, `make bench`
-# measures it against its peers. Each first installs whatever Debian packages are missing.
+# measures it against its peers, `make package` builds the Debian package $(BUILD)/sorvane_*.deb.
+# Each first installs whatever Debian packages are missing.
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-core test-asan test-tsan test-page test-shell bench format format-check clean
+.PHONY: all deps build run package test test-core test-asan test-tsan test-page test-shell bench format format-check clean
 
 all: build
 
@@ -19,6 +20,10 @@ build:
 
 run: build
 	scripts/run.sh $(BUILD)
+
+package: build
+	scripts/deps.sh package
+	cpack --config $(BUILD)/CPackConfig.cmake
 
 test:
 	scripts/deps.sh test

@@ -1,28 +1,33 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Sorvane needs to build, test and benchmark, skipping those present.
-# Usage: scripts/deps.sh [core|app|test|bench|all]   (default: all)
+# Usage: scripts/deps.sh [core|app|package|test|bench|all]   (default: all)
 set -euo pipefail
 
 core=(build-essential cmake ninja-build pkg-config libsqlite3-dev libicu-dev nlohmann-json3-dev
       libbrotli-dev brotli libsystemd-dev)
-app=(libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev)
+app=(libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev librsvg2-bin)
+# `make package`: CPack's Debian generator asks dpkg-shlibdeps (dpkg-dev) for Depends, finding the
+# programs with file.
+package=(dpkg-dev file)
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev plocate trash-cli libglib2.0-bin
       sqlite3 chromium xvfb xdotool x11-utils openbox webkit2gtk-driver dbus dbus-x11 clang-format
-      python3 util-linux e2fsprogs fonts-noto-color-emoji shellcheck)
+      python3 util-linux e2fsprogs fonts-noto-color-emoji shellcheck desktop-file-utils appstream lintian
+      man-db)
 bench=(fd-find jdupes fdupes rmlint duff hyperfine)
 
 case "${1:-all}" in
   core) wanted=("${core[@]}") ;;
   app) wanted=("${core[@]}" "${app[@]}") ;;
-  test) wanted=("${core[@]}" "${app[@]}" "${test[@]}") ;;
+  package) wanted=("${core[@]}" "${app[@]}" "${package[@]}") ;;
+  test) wanted=("${core[@]}" "${app[@]}" "${package[@]}" "${test[@]}") ;;
   bench) wanted=("${core[@]}" "${test[@]}" "${bench[@]}") ;;
-  all) wanted=("${core[@]}" "${app[@]}" "${test[@]}" "${bench[@]}") ;;
-  *) echo "usage: $0 [core|app|test|bench|all]" >&2; exit 2 ;;
+  all) wanted=("${core[@]}" "${app[@]}" "${package[@]}" "${test[@]}" "${bench[@]}") ;;
+  *) echo "usage: $0 [core|app|package|test|bench|all]" >&2; exit 2 ;;
 esac
 
 missing=()
 # Node.js may come from another packaging that bundles npm; only ask Debian when the commands are absent.
-if [[ "${1:-all}" != core && "${1:-all}" != app ]]; then
+if [[ "${1:-all}" != core && "${1:-all}" != app && "${1:-all}" != package ]]; then
   command -v node >/dev/null || missing+=(nodejs)
   command -v npm >/dev/null || missing+=(npm)
 fi

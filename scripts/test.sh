@@ -22,16 +22,16 @@ echo "== shellcheck"
 scripts/check_shell_scripts.sh
 
 echo "== plain build"
-configure_and_build build
+configure_and_build build -DSORVANE_TESTS=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-configure_and_build build-asan -DSORVANE_SANITIZE=address,undefined -DSORVANE_APP=OFF -DCMAKE_BUILD_TYPE=Debug
+configure_and_build build-asan -DSORVANE_SANITIZE=address,undefined -DSORVANE_APP=OFF -DSORVANE_TESTS=ON -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== ThreadSanitizer (concurrency tests)"
-configure_and_build build-tsan -DSORVANE_SANITIZE=thread -DSORVANE_APP=OFF -DCMAKE_BUILD_TYPE=Debug
+configure_and_build build-tsan -DSORVANE_SANITIZE=thread -DSORVANE_APP=OFF -DSORVANE_TESTS=ON -DCMAKE_BUILD_TYPE=Debug
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R 'Concurren'
 

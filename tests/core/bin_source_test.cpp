@@ -121,8 +121,9 @@ TEST(BinSource, LeavesOutMalformedAndHostileInfoFiles) {
     testing::write_file(home.trash() + "/files/pipe", "x");
     testing::write_file(home.dir() / "elsewhere.trashinfo",
                         "[Trash Info]\nPath=" + origin + "/linked\n" + date);
-    symlink((home.dir() / "elsewhere.trashinfo").c_str(),
-            (home.trash() + "/info/linked.trashinfo").c_str());
+    ASSERT_EQ(symlink((home.dir() / "elsewhere.trashinfo").c_str(),
+                      (home.trash() + "/info/linked.trashinfo").c_str()),
+              0);
     testing::write_file(home.trash() + "/files/linked", "x");
     // One good item beside them shows the listing still works.
     put_trash_item(home.trash(), "good", info_text(origin + "/good%20one", "2024-01-01T00:00:00"));

@@ -112,7 +112,7 @@ TEST(TrashRestore, EveryRefusalLeavesTheTrashAsItWas) {
     const std::string alpha_again = listed_id("", alpha);
 
     testing::write_file(alpha, "new alpha");
-    symlink((dir / "nowhere").c_str(), linked.c_str());  // a dangling link counts too
+    ASSERT_EQ(symlink((dir / "nowhere").c_str(), linked.c_str()), 0);  // a dangling link counts too
     std::filesystem::remove_all(dir / "gone");
 
     struct Case {

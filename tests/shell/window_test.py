@@ -2,6 +2,7 @@
 on disk, driven through WebKitWebDriver. Usage: window_test.py BUILD_DIR ARTIFACTS_DIR [TEST...]"""
 
 import base64
+import glob
 import json
 import os
 import shutil
@@ -17,6 +18,9 @@ from deadline import TimedTest
 
 BUILD, ARTIFACTS = sys.argv[1], sys.argv[2]
 APP = os.path.join(BUILD, "sorvane")
+# The desktop entry and icons: laid out as installed in a build folder, or beside an installed bin/.
+SHARE = next(folder for folder in (os.path.join(BUILD, "packaging", "share"), os.path.join(BUILD, "..", "share"))
+             if os.path.isdir(os.path.join(folder, "applications")))
 SHORTCUT_LINE = "Sorvane: shortcut Ctrl Shift Space unavailable: another program already holds it"
 
 
@@ -298,6 +302,38 @@ class StartUp(TimedTest):
 
     def scratch_folders(self):
         return [n for n in os.listdir(self.desktop.runtime) if n.startswith("sorvane-scratch-")]
+
+    def test_help_and_version_answer_without_a_display_and_open_no_window(self):
+        no_display = dict(self.desktop.env)
+        no_display.pop("DISPLAY")
+        for args, env, first_line in ((["--version"], no_display, "Sorvane 0.3.0"),
+                                      (["--help"], no_display, "Usage: sorvane [--help | --version]"),
+                                      (["--automation", "--version", "--help"], self.desktop.env, "Sorvane 0.3.0"),
+                                      # The browser's native-messaging start still ends silently first.
+                                      (["chrome-extension://abcdefghijklmnop/", "--version"], self.desktop.env, None)):
+            ended = subprocess.run([APP] + args, env=env, capture_output=True, text=True, timeout=10)
+            self.assertEqual((ended.returncode, ended.stdout.split("\n")[0] or None, ended.stderr),
+                             (0, first_line, ""), args)
+        self.assertEqual(self.desktop.windows(), [])
+        self.assertEqual(os.listdir(self.desktop.home), [])
+
+    def test_window_is_matched_to_its_desktop_entry_and_shows_its_icon(self):
+        [entry_path] = glob.glob(os.path.join(SHARE, "applications", "*.desktop"))
+        with open(entry_path) as entry_file:
+            entry = dict(line.rstrip("\n").split("=", 1) for line in entry_file if "=" in line)
+        self.assertEqual(os.path.basename(entry_path), entry["StartupWMClass"] + ".desktop")
+        env = dict(self.desktop.env, XDG_DATA_DIRS=SHARE + ":/usr/share")
+        app = subprocess.Popen([APP], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            [window] = wait_for("the window", lambda: self.desktop.windows(app.pid))
+            # Both parts of WM_CLASS, instance and class, name the entry.
+            self.assertEqual(self.desktop.x("xprop", "-id", window, "WM_CLASS").strip(),
+                             'WM_CLASS(STRING) = "%s", "%s"' % (entry["StartupWMClass"], entry["StartupWMClass"]))
+            # The entry's icon, found in the icon theme by name, is the window's icon too.
+            self.assertEqual(entry["Icon"], entry["StartupWMClass"])
+            self.assertIn("Icon (", self.desktop.x("xprop", "-id", window, "_NET_WM_ICON"))
+        finally:
+            stop(app)
 
     def test_no_display_is_an_error_while_running(self):
         env = dict(self.desktop.env)
