@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the core and host tests in a plain build, again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer, then the page and window
-# tests where they exist.
+# UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer, a build and Debian package
+# made as on a machine without the test packages, then the page and window tests where they exist.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -34,6 +34,9 @@ echo "== ThreadSanitizer (concurrency tests)"
 configure_and_build build-tsan -DSORVANE_SANITIZE=thread -DSORVANE_APP=OFF -DSORVANE_TESTS=ON -DCMAKE_BUILD_TYPE=Debug
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R 'Concurren'
+
+echo "== install and package (a build without the test packages, the package and its checks)"
+tests/package/run.sh
 
 for suite in tests/page/run.sh tests/shell/run.sh; do
   if [[ -x $suite ]]; then
