@@ -4,11 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <vector>
+
+#include "platform/environment.hpp"
+#include "platform/process_list.hpp"
 
 namespace sorvane::app {
 
@@ -18,13 +20,11 @@ constexpr std::string_view PREFIX = "sorvane-scratch-";
 
 // Whether the process is a running copy of the app (not gone, not a zombie, not a reused id).
 bool running_copy(const std::string& pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    auto open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size())
-        return false;
-    return line.substr(open + 1, close - open - 1) == "sorvane" && line[close + 2] != 'Z';
+    std::uint32_t id = 0;
+    const auto [end, error] = std::from_chars(pid.data(), pid.data() + pid.size(), id);
+    if (error != std::errc() || end != pid.data() + pid.size()) return false;
+    const auto process = platform::find_process(id);
+    return process && process->name == "sorvane";
 }
 
 // Scratch folders of copies that were killed before they could remove their own.
@@ -44,8 +44,8 @@ void remove_abandoned(const std::string& parent) {
 }  // namespace
 
 ScratchFolder::ScratchFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string parent = runtime != nullptr && *runtime != '\0' ? runtime : g_get_tmp_dir();
+    const std::string parent =
+        platform::environment_text("XDG_RUNTIME_DIR").value_or(g_get_tmp_dir());
     remove_abandoned(parent);
     std::string pattern =
         parent + "/" + std::string(PREFIX) + std::to_string(::getpid()) + "-XXXXXX";

@@ -1,12 +1,11 @@
 #include "run_scan.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <unordered_map>
 
 #include "latest_scan.hpp"
+#include "platform/file_info.hpp"
 #include "sample_digest.hpp"
 #include "scan_progress.hpp"
 #include "scan_walk.hpp"
@@ -15,11 +14,6 @@ namespace sorvane {
 namespace {
 
 enum Phase : std::uint8_t { Idle = 0, Listing = 1, Comparing = 2, Finished = 3 };
-
-bool is_existing_folder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 void start_progress(ScanProgress& progress) {
     progress.stop.store(false, std::memory_order_relaxed);
@@ -81,7 +75,7 @@ std::vector<std::string> reported_paths(const ScanResult& result) {
 }  // namespace
 
 Result<ScanResult> run_scan(const std::string& root, const WalkLimits& limits) {
-    if (!is_existing_folder(root)) return fail("that folder is no longer there");
+    if (!platform::is_folder(root)) return fail("that folder is no longer there");
     const auto started = std::chrono::steady_clock::now();
     ScanProgress& progress = scan_progress();
     start_progress(progress);

@@ -10,7 +10,9 @@
 namespace sorvane {
 namespace {
 
+using platform::EntryKind;
 using platform::FolderListing;
+using platform::OpenFolder;
 
 constexpr std::array<std::string_view, 18> SCAN_SKIP_DIRS = {"node_modules",
                                                              "__pycache__",
@@ -80,21 +82,31 @@ class Walk {
     }
 
   private:
-    void list(const PendingFolder& folder) {
+    // The root is opened through a link; every folder below it only when it is still on the
+    // mount it was listed on (it may have become a mount point since).
+    static std::optional<OpenFolder> open(const PendingFolder& folder) {
         const bool is_root = !folder.mount.has_value();
-        FolderListing listing(folder.path, /*follow_link=*/is_root, folder.mount);
+        auto opened = OpenFolder::open(
+            folder.path, is_root ? OpenFolder::Follow::Link : OpenFolder::Follow::NoLink);
+        if (!opened || (!is_root && opened->mount_id() != *folder.mount)) return std::nullopt;
+        return std::move(*opened);
+    }
+
+    void list(const PendingFolder& folder) {
+        const auto opened = open(folder);
+        if (!opened) return;
+        FolderListing listing(*opened);
         FolderListing::Entry entry;
         while (!out_.truncated && listing.next(entry)) {
             if (entry.name[0] == '.') continue;
-            if (entry.kind == FolderListing::Kind::Link || entry.kind == FolderListing::Kind::Other)
-                continue;
-            if (entry.kind == FolderListing::Kind::Folder && skipped_by_scan(entry.name)) continue;
-            auto meta = listing.metadata(entry);
+            if (entry.kind == EntryKind::Link || entry.kind == EntryKind::Other) continue;
+            if (entry.kind == EntryKind::Folder && skipped_by_scan(entry.name)) continue;
+            auto meta = opened->metadata(entry.name);
             if (!meta || meta->mount_point) continue;
-            if (meta->kind == FolderListing::Kind::Folder) {
+            if (meta->kind == EntryKind::Folder) {
                 if (!skipped_by_scan(entry.name))
-                    stack_.push_back({join(folder.path, entry.name), listing.mount_id()});
-            } else if (meta->kind == FolderListing::Kind::File) {
+                    stack_.push_back({join(folder.path, entry.name), opened->mount_id()});
+            } else if (meta->kind == EntryKind::File) {
                 count(join(folder.path, entry.name), meta->size,
                       time_ms(meta->modified_s, meta->modified_ns));
             }

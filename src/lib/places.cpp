@@ -1,12 +1,11 @@
 #include "places.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <string_view>
 
+#include "platform/environment.hpp"
+#include "platform/file_info.hpp"
 #include "platform/volumes.hpp"
 #include "volume_info.hpp"
 
@@ -26,11 +25,6 @@ constexpr std::array<CloudFolder, 6> CLOUD_FOLDERS{{
     {"pCloud", "pCloudDrive"},
     {"MEGA", "MEGA"},
 }};
-
-bool is_folder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 bool is_below(std::string_view path, std::string_view folder) {
     return path == folder || (path.starts_with(folder) && path[folder.size()] == '/');
@@ -70,7 +64,7 @@ std::vector<Place> drive_places(const std::vector<platform::MountEntry>& mounts)
     std::vector<Place> drives;
     for (const auto& mount : mounts) {
         if (!platform::is_local_volume(mount) || left_out(mount.mount_point)) continue;
-        if (!is_folder(mount.mount_point)) continue;
+        if (!platform::is_folder(mount.mount_point)) continue;
         bool seen = std::any_of(drives.begin(), drives.end(),
                                 [&](const Place& p) { return p.path == mount.mount_point; });
         if (seen) continue;
@@ -83,12 +77,12 @@ std::vector<Place> drive_places(const std::vector<platform::MountEntry>& mounts)
 
 std::vector<Place> list_places(const std::vector<platform::MountEntry>& mounts) {
     std::vector<Place> places;
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') {
-        places.push_back({"Your home folder", "home", home, true, {}, {}, {}});
+    if (const auto home = platform::home_folder()) {
+        places.push_back({"Your home folder", "home", *home, true, {}, {}, {}});
         for (const auto& cloud : CLOUD_FOLDERS) {
-            std::string path = std::string(home) + "/" + cloud.folder;
-            if (is_folder(path)) places.push_back({cloud.label, "cloud", path, true, {}, {}, {}});
+            std::string path = *home + "/" + cloud.folder;
+            if (platform::is_folder(path))
+                places.push_back({cloud.label, "cloud", path, true, {}, {}, {}});
         }
     }
     auto drives = drive_places(mounts);

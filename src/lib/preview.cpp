@@ -1,19 +1,17 @@
 #include "preview.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unicode/utf8.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <system_error>
+#include <memory>
 
 #include "base/args.hpp"
 #include "base/base64.hpp"
 #include "base/wiped_buffer.hpp"
 #include "hex_dump.hpp"
+#include "platform/file_info.hpp"
+#include "platform/read_only_file.hpp"
 #include "preview_kinds.hpp"
 
 namespace sorvane {
@@ -25,56 +23,25 @@ constexpr const char* NOT_REGULAR = "not a regular file";
 // Images pass through a buffer this size: 21,846 groups of 3 bytes, about 64 KiB.
 constexpr std::size_t IMAGE_CHUNK = 3 * 21846;
 
-std::string system_text(int error) {
-    return std::generic_category().message(error);
-}
+using platform::FileState;
+using platform::ReadOnlyFile;
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { close(fd_); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// Opens the file the metadata described. O_NONBLOCK keeps the open from hanging should the path
-// have been swapped for a FIFO since; the descriptor must still name the same regular file.
-Result<std::unique_ptr<FileDescriptor>> open_same_regular_file(const std::string& path,
-                                                               const struct stat& described) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return fail(system_text(errno));
-    auto file = std::make_unique<FileDescriptor>(fd);
-    struct stat opened {};
-    if (fstat(fd, &opened) != 0) return fail(system_text(errno));
-    if (!S_ISREG(opened.st_mode) || opened.st_dev != described.st_dev ||
-        opened.st_ino != described.st_ino)
-        return fail(NOT_REGULAR);
+// Opens the file the metadata described; it must still be that same regular file, should the path
+// have been swapped for another (a FIFO, say) since.
+Result<std::unique_ptr<ReadOnlyFile>> open_same_regular_file(const std::string& path,
+                                                             const FileState& described) {
+    auto file = std::make_unique<ReadOnlyFile>(path, ReadOnlyFile::Follow::Link);
+    if (!file->is_open()) return fail(file->open_failure());
+    if (!file->is_regular() || !file->state()->same_file(described)) return fail(NOT_REGULAR);
     return file;
 }
 
-// Reads until `count` bytes are in or the file ends. Returns the count read.
-Result<std::size_t> read_fully(int fd, unsigned char* into, std::size_t count) {
-    std::size_t filled = 0;
-    while (filled < count) {
-        ssize_t got = read(fd, into + filled, count - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return fail(system_text(errno));
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    return filled;
-}
-
 // Fills `buffer` from the start of the file, stopping early at its end. Returns the count read.
-Result<std::size_t> read_into(const std::string& path, const struct stat& described,
+Result<std::size_t> read_into(const std::string& path, const FileState& described,
                               WipedBuffer& buffer) {
     auto file = open_same_regular_file(path, described);
     if (!file) return Failure{file.error()};
-    return read_fully((*file)->get(), buffer.data(), buffer.size());
+    return (*file)->read_up_to(std::span(buffer.data(), buffer.size()));
 }
 
 // The bytes as UTF-8 with every ill-formed sequence replaced by U+FFFD. The room for the worst
@@ -101,7 +68,7 @@ std::string decode_lossy_utf8(std::span<const unsigned char> bytes) {
 // Appends the Base64 of the file's first `limit` bytes to `out`. The file goes through one small
 // buffer a chunk at a time; each chunk but the last is a whole number of 3-byte groups, so the
 // pieces join into one encoding. Returns the count read.
-Result<std::size_t> append_file_base64(const std::string& path, const struct stat& described,
+Result<std::size_t> append_file_base64(const std::string& path, const FileState& described,
                                        std::uint64_t limit, std::string& out) {
     auto file = open_same_regular_file(path, described);
     if (!file) return Failure{file.error()};
@@ -110,7 +77,7 @@ Result<std::size_t> append_file_base64(const std::string& path, const struct sta
     while (total < limit) {
         auto wanted =
             static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), limit - total));
-        auto got = read_fully((*file)->get(), chunk.data(), wanted);
+        auto got = (*file)->read_up_to(std::span(chunk.data(), wanted));
         if (!got) return Failure{got.error()};
         append_base64(out, chunk.first(*got));
         total += *got;
@@ -119,9 +86,9 @@ Result<std::size_t> append_file_base64(const std::string& path, const struct sta
     return static_cast<std::size_t>(total);
 }
 
-Result<PreviewResult> preview_image(const std::string& path, const struct stat& described,
+Result<PreviewResult> preview_image(const std::string& path, const FileState& described,
                                     const char* media_type) {
-    auto size = static_cast<std::uint64_t>(described.st_size);
+    const std::uint64_t size = described.size;
     if (size > IMAGE_READ_MAX)
         return PreviewResult{"none", "Image is larger than 10 MB, so nothing was read.", 0, size};
     std::string prefix = std::string("data:") + media_type + ";base64,";
@@ -133,9 +100,8 @@ Result<PreviewResult> preview_image(const std::string& path, const struct stat& 
     return PreviewResult{"image", std::move(body), *read, size};
 }
 
-Result<PreviewResult> preview_text_or_binary(const std::string& path,
-                                             const struct stat& described) {
-    auto size = static_cast<std::uint64_t>(described.st_size);
+Result<PreviewResult> preview_text_or_binary(const std::string& path, const FileState& described) {
+    const std::uint64_t size = described.size;
     WipedBuffer buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, TEXT_READ_MAX)));
     auto read = read_into(path, described, buffer);
     if (!read) return Failure{read.error()};
@@ -147,17 +113,18 @@ Result<PreviewResult> preview_text_or_binary(const std::string& path,
 }
 
 Result<PreviewResult> preview_by_metadata(const std::string& path) {
-    struct stat described {};
-    if (stat(path.c_str(), &described) != 0) return fail("cannot open: " + system_text(errno));
+    const auto looked = platform::look_at(path);
+    if (!looked) return fail("cannot open: " + looked.error());
+    const FileState& described = *looked;
     // FIFOs, sockets and devices are never opened: a read could block or never end.
-    if (!S_ISREG(described.st_mode)) return fail(NOT_REGULAR);
-    if (described.st_size == 0) return PreviewResult{"empty", "", 0, 0};
+    if (described.kind != FileState::Kind::Regular) return fail(NOT_REGULAR);
+    if (described.size == 0) return PreviewResult{"empty", "", 0, 0};
     auto extension = preview_extension(path);
     if (extension) {
         if (const char* media_type = image_media_type(*extension))
             return preview_image(path, described, media_type);
         if (is_no_preview_extension(*extension))
-            return PreviewResult{"none", "", 0, static_cast<std::uint64_t>(described.st_size)};
+            return PreviewResult{"none", "", 0, described.size};
     }
     return preview_text_or_binary(path, described);
 }

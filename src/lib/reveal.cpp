@@ -1,10 +1,9 @@
 #include "reveal.hpp"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "base/args.hpp"
+#include "platform/file_info.hpp"
 #include "platform/file_manager.hpp"
 #include "platform/xdg_open.hpp"
 
@@ -37,8 +36,7 @@ Result<Json> reveal(const std::optional<std::string>& path, const std::optional<
         return answer(xdg_open(*url));
     }
     if (!path) return fail("nothing to reveal");
-    struct stat metadata {};
-    if (stat(path->c_str(), &metadata) != 0) return fail("that location no longer exists");
+    if (!platform::exists(*path)) return fail("that location no longer exists");
     return answer(show_item_in_file_manager(absolute(*path)));
 }
 

@@ -1,11 +1,10 @@
 #include "status.hpp"
 
-#include <sys/stat.h>
-
 #include <chrono>
-#include <cstdlib>
 
 #include "hotkey_cell.hpp"
+#include "platform/environment.hpp"
+#include "platform/file_info.hpp"
 #include "platform/platform_texts.hpp"
 #include "sources/files/walk_registry.hpp"
 #include "sources/history/browser_profiles.hpp"
@@ -38,10 +37,10 @@ std::string program_name(const std::string& program) {
 
 // Milliseconds since the file was last written; negative when its time lies in the future.
 std::optional<std::int64_t> file_age_ms(const std::string& path) {
-    struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
-    auto written =
-        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+    if (path.empty()) return std::nullopt;
+    auto info = platform::look_at(path);
+    if (!info) return std::nullopt;
+    auto written = std::chrono::nanoseconds(info->modified_ns);
     auto now = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::milliseconds>(now - written).count();
 }
@@ -52,9 +51,9 @@ Json files_status() {
         return system_index_entry(kind, kind.type == IndexKind::Type::LocateProgram
                                             ? file_age_ms(kind.database)
                                             : std::nullopt);
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') return home_walk_entry(0, true);
-    WalkHandle walk = walk_for(home);
+    const auto home = platform::home_folder();
+    if (!home) return home_walk_entry(0, true);
+    WalkHandle walk = walk_for(*home);
     std::lock_guard guard(walk->lock);
     return home_walk_entry(walk->paths.size(), walk->complete);
 }

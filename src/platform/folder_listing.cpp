@@ -1,14 +1,19 @@
 #include "folder_listing.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <cerrno>
+#include <cstddef>
+#include <system_error>
 
 namespace sorvane::platform {
 namespace {
 
+// Big enough that most folders come in one read.
+constexpr std::size_t LISTING_BUFFER_BYTES = 32 * 1024;
 constexpr unsigned METADATA_MASK = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_MNT_ID;
 
 // The mount id where the kernel reports one; else the device number, which is right everywhere but
@@ -18,76 +23,89 @@ std::uint64_t mount_of(const struct statx& info) {
     return (static_cast<std::uint64_t>(info.stx_dev_major) << 32) | info.stx_dev_minor;
 }
 
-FolderListing::Kind kind_of_mode(unsigned mode) {
-    if (S_ISREG(mode)) return FolderListing::Kind::File;
-    if (S_ISDIR(mode)) return FolderListing::Kind::Folder;
-    if (S_ISLNK(mode)) return FolderListing::Kind::Link;
-    return FolderListing::Kind::Other;
-}
-
-FolderListing::Kind kind_of_dirent(unsigned char type) {
+EntryKind kind_of_dirent(unsigned char type) {
     switch (type) {
         case DT_REG:
-            return FolderListing::Kind::File;
+            return EntryKind::File;
         case DT_DIR:
-            return FolderListing::Kind::Folder;
+            return EntryKind::Folder;
         case DT_LNK:
-            return FolderListing::Kind::Link;
+            return EntryKind::Link;
         case DT_UNKNOWN:
-            return FolderListing::Kind::Unknown;
+            return EntryKind::Unknown;
         default:
-            return FolderListing::Kind::Other;
+            return EntryKind::Other;
     }
 }
+
+bool is_dot_or_dot_dot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 }  // namespace
 
-FolderListing::FolderListing(const std::string& path, bool follow_link,
-                             std::optional<std::uint64_t> expected_mount) {
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
-    fd_ = open(path.c_str(), flags);
-    if (fd_ < 0) return;
+std::optional<OpenFolder> OpenFolder::adopt(int fd) {
     struct statx info {};
-    if (statx(fd_, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) != 0 ||
-        (expected_mount && mount_of(info) != *expected_mount)) {
-        close(fd_);
-        fd_ = -1;
-        return;
-    }
-    mount_id_ = mount_of(info);
-    dir_ = fdopendir(fd_);
-    if (dir_ == nullptr) {
-        close(fd_);
-        fd_ = -1;
-    }
-}
-
-FolderListing::~FolderListing() {
-    if (dir_ != nullptr) {
-        closedir(dir_);  // closes fd_ too
-    } else if (fd_ >= 0) {
-        close(fd_);
-    }
-}
-
-bool FolderListing::next(Entry& entry) {
-    if (dir_ == nullptr) return false;
-    while (const dirent* found = readdir(dir_)) {
-        const char* name = found->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        entry.name = name;
-        entry.kind = kind_of_dirent(found->d_type);
-        return true;
-    }
-    return false;
-}
-
-std::optional<FolderListing::Metadata> FolderListing::metadata(const Entry& entry) const {
-    struct statx info {};
-    if (statx(fd_, entry.name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
-              METADATA_MASK, &info) != 0)
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) != 0) {
+        close(fd);
         return std::nullopt;
-    Metadata out;
+    }
+    return OpenFolder(fd, mount_of(info));
+}
+
+int OpenFolder::open_descriptor(const std::string& path, Follow follow) {
+    return ::open(path.c_str(), FOLDER_FLAGS | (follow == Follow::Link ? 0 : O_NOFOLLOW));
+}
+
+Result<OpenFolder> OpenFolder::open(const std::string& path, Follow follow) {
+    auto folder = open_if_present(path, follow);
+    if (!folder) return Failure{folder.error()};
+    if (!*folder) return fail(std::generic_category().message(ENOENT));
+    return std::move(**folder);
+}
+
+Result<std::optional<OpenFolder>> OpenFolder::open_if_present(const std::string& path,
+                                                              Follow follow) {
+    const int fd = open_descriptor(path, follow);
+    if (fd < 0 && errno == ENOENT) return std::optional<OpenFolder>();
+    if (fd < 0) return fail(std::generic_category().message(errno));
+    auto folder = adopt(fd);
+    if (!folder) return fail(std::generic_category().message(errno));
+    return folder;
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), mount_id_(other.mount_id_) {}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        mount_id_ = other.mount_id_;
+    }
+    return *this;
+}
+
+OpenFolder::~OpenFolder() {
+    if (fd_ >= 0) close(fd_);
+}
+
+std::optional<OpenFolder> OpenFolder::open_child(const char* name) const {
+    const int fd = openat(fd_, name, FOLDER_FLAGS | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    auto child = adopt(fd);
+    if (!child || child->mount_id_ != mount_id_) return std::nullopt;
+    return child;
+}
+
+std::optional<EntryMetadata> OpenFolder::metadata(const char* name) const {
+    struct statx info {};
+    if (statx(fd_, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, METADATA_MASK,
+              &info) != 0)
+        return std::nullopt;
+    EntryMetadata out;
     out.kind = kind_of_mode(info.stx_mode);
     out.mount_point = mount_of(info) != mount_id_ ||
                       (info.stx_attributes & (STATX_ATTR_MOUNT_ROOT | STATX_ATTR_AUTOMOUNT)) != 0;
@@ -95,6 +113,37 @@ std::optional<FolderListing::Metadata> FolderListing::metadata(const Entry& entr
     out.modified_s = info.stx_mtime.tv_sec;
     out.modified_ns = info.stx_mtime.tv_nsec;
     return out;
+}
+
+FolderListing::FolderListing(const OpenFolder& folder)
+    : fd_(folder.descriptor()), buffer_(new char[LISTING_BUFFER_BYTES]) {}
+
+bool FolderListing::refill() {
+    if (ended_) return false;
+    for (;;) {
+        const ssize_t got = getdents64(fd_, buffer_.get(), LISTING_BUFFER_BYTES);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            failed_ = got < 0;
+            ended_ = true;
+            return false;
+        }
+        filled_ = static_cast<std::size_t>(got);
+        at_ = 0;
+        return true;
+    }
+}
+
+bool FolderListing::next(Entry& entry) {
+    for (;;) {
+        if (at_ >= filled_ && !refill()) return false;
+        const auto* found = reinterpret_cast<const dirent64*>(buffer_.get() + at_);
+        at_ += found->d_reclen;
+        if (is_dot_or_dot_dot(found->d_name)) continue;
+        entry.name = found->d_name;
+        entry.kind = kind_of_dirent(found->d_type);
+        return true;
+    }
 }
 
 }  // namespace sorvane::platform

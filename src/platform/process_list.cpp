@@ -1,6 +1,5 @@
 #include "process_list.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <string_view>
 
 #include "base/unicode.hpp"
+#include "folder_listing.hpp"
 
 namespace sorvane::platform {
 namespace {
@@ -175,29 +175,30 @@ std::optional<ProcessInfo> read_process(std::uint32_t pid, std::int64_t boot_sec
                                         long ticks_per_second) {
     const std::string folder_path = "/proc/" + std::to_string(pid);
     // Everything is read through this one folder, so a reused process id cannot mix two processes.
-    FileDescriptor folder(open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) return std::nullopt;
-    auto stat_text = read_proc_file(folder.get(), "stat");
+    const auto opened = OpenFolder::open(folder_path, OpenFolder::Follow::Link);
+    if (!opened) return std::nullopt;
+    const int folder = opened->descriptor();
+    auto stat_text = read_proc_file(folder, "stat");
     if (!stat_text) return std::nullopt;
     auto stat = parse_stat(*stat_text);
     if (!stat || has_ended(stat->state)) return std::nullopt;
-    auto status = read_proc_file(folder.get(), "status");
+    auto status = read_proc_file(folder, "status");
     if (!status) return std::nullopt;
     auto escaped_name = line_value(*status, "Name:");
     if (!escaped_name) return std::nullopt;
 
-    auto exe = read_exe_link(folder.get());
+    auto exe = read_exe_link(folder);
     if (!exe) {
         // Refused, or the process ended meanwhile: only a living process is listed.
-        auto again = read_proc_file(folder.get(), "stat");
+        auto again = read_proc_file(folder, "stat");
         auto now = again ? parse_stat(*again) : std::nullopt;
         if (!now || has_ended(now->state)) return std::nullopt;
     }
 
     ProcessInfo info;
     info.pid = pid;
-    info.name = to_valid_utf8(
-        full_name(unescape_status_name(skip_blanks(*escaped_name)), exe, folder.get()));
+    info.name =
+        to_valid_utf8(full_name(unescape_status_name(skip_blanks(*escaped_name)), exe, folder));
     if (exe) info.exe = to_valid_utf8(*exe);
     if (auto uid_line = line_value(*status, "Uid:")) {
         std::string_view uids = skip_blanks(*uid_line);
@@ -211,16 +212,17 @@ std::optional<ProcessInfo> read_process(std::uint32_t pid, std::int64_t boot_sec
 
 std::vector<std::uint32_t> process_ids() {
     std::vector<std::uint32_t> ids;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return ids;
-    while (const dirent* entry = readdir(proc)) {
-        std::string_view name = entry->d_name;
+    auto proc = OpenFolder::open("/proc", OpenFolder::Follow::Link);
+    if (!proc) return ids;
+    FolderListing listing(*proc);
+    FolderListing::Entry entry;
+    while (listing.next(entry)) {
+        std::string_view name = entry.name;
         if (name.empty() ||
             !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         if (auto pid = parse_number<std::uint32_t>(name)) ids.push_back(*pid);
     }
-    closedir(proc);
     std::sort(ids.begin(), ids.end());
     return ids;
 }
@@ -236,6 +238,13 @@ std::vector<ProcessInfo> list_processes() {
         if (auto info = read_process(pid, *boot_seconds, ticks_per_second))
             processes.push_back(std::move(*info));
     return processes;
+}
+
+std::optional<ProcessInfo> find_process(std::uint32_t pid) {
+    const auto boot_seconds = boot_time_seconds();
+    const long ticks_per_second = sysconf(_SC_CLK_TCK);
+    if (!boot_seconds || ticks_per_second <= 0) return std::nullopt;
+    return read_process(pid, *boot_seconds, ticks_per_second);
 }
 
 std::map<uid_t, std::string> user_names(const std::set<uid_t>& uids) {

@@ -5,44 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
 namespace sorvane::platform {
-namespace {
 
-std::int64_t nanoseconds(const timespec& time) {
-    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
-FileState state_from(const struct stat& info) {
-    FileState state;
-    if (S_ISREG(info.st_mode)) {
-        state.kind = FileState::Kind::Regular;
-    } else if (S_ISDIR(info.st_mode)) {
-        state.kind = FileState::Kind::Folder;
-    } else if (S_ISLNK(info.st_mode)) {
-        state.kind = FileState::Kind::Link;
+ReadOnlyFile::ReadOnlyFile(const std::string& path, Follow follow) {
+    const int no_follow = follow == Follow::NoLink ? O_NOFOLLOW : 0;
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | no_follow);
+    if (fd_ < 0) {
+        open_failure_ = std::generic_category().message(errno);
+        return;
     }
-    state.device = info.st_dev;
-    state.inode = info.st_ino;
-    state.size = static_cast<std::uint64_t>(info.st_size);
-    state.modified_ns = nanoseconds(info.st_mtim);
-    state.changed_ns = nanoseconds(info.st_ctim);
-    return state;
-}
-
-}  // namespace
-
-std::optional<FileState> state_of(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) return std::nullopt;
-    return state_from(info);
-}
-
-ReadOnlyFile::ReadOnlyFile(const std::string& path) {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd_ < 0) return;
-    struct stat info {};
-    if (fstat(fd_, &info) == 0) state_ = state_from(info);
+    state_ = state_of_descriptor(fd_);
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -77,6 +51,18 @@ bool ReadOnlyFile::read_exact(std::span<unsigned char> buffer) {
         done += *got;
     }
     return true;
+}
+
+Result<std::size_t> ReadOnlyFile::read_up_to(std::span<unsigned char> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t got = read(fd_, buffer.data() + done, buffer.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(std::generic_category().message(errno));
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
 }
 
 }  // namespace sorvane::platform

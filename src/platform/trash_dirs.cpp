@@ -1,6 +1,5 @@
 #include "trash_dirs.hpp"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "environment.hpp"
 #include "mounts.hpp"
 
 namespace sorvane::platform {
@@ -22,20 +22,6 @@ bool is_pseudo_file_system(const std::string& type) {
         "tracefs",     "securityfs", "pstore",   "bpf",     "configfs",   "fusectl",   "hugetlbfs",
         "binfmt_misc", "autofs",     "efivarfs", "nsfs",    "rpc_pipefs", "selinuxfs", "devtmpfs"};
     return pseudo.count(type) != 0;
-}
-
-std::string home_folder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-    if (const passwd* account = getpwuid(getuid());
-        account != nullptr && account->pw_dir != nullptr)
-        return account->pw_dir;
-    return "/";
-}
-
-std::string data_home() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
-        return data;
-    return home_folder() + "/.local/share";
 }
 
 std::string join(const std::string& folder, const std::string& name) {

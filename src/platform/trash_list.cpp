@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "base/unicode.hpp"
+#include "folder_listing.hpp"
 #include "trash.hpp"
 #include "trash_dirs.hpp"
 #include "trash_info.hpp"
@@ -19,10 +20,6 @@ namespace sorvane::platform {
 namespace {
 
 constexpr std::string_view INFO_SUFFIX = ".trashinfo";
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
 
 bool ends_with_info_suffix(const std::string& name) {
     return name.size() > INFO_SUFFIX.size() &&
@@ -58,27 +55,24 @@ std::optional<BinEntry> read_entry(const TrashDir& dir, const OpenFolders& folde
 }
 
 Result<bool> read_trash_dir(const TrashDir& dir, std::vector<BinEntry>& out) {
-    const std::string info_folder = dir.path + "/info";
-    std::unique_ptr<DIR, DirCloser> listing(opendir(info_folder.c_str()));
-    if (!listing) {
-        if (errno == ENOENT) return true;
-        return fail("Could not read the Trash at " + to_valid_utf8(dir.path) + ": " +
-                    std::strerror(errno));
-    }
+    auto info = OpenFolder::open_if_present(dir.path + "/info", OpenFolder::Follow::Link);
+    if (!info)
+        return fail("Could not read the Trash at " + to_valid_utf8(dir.path) + ": " + info.error());
+    if (!*info) return true;
     std::vector<std::string> names;
-    while (const dirent* found = readdir(listing.get())) {
-        std::string name = found->d_name;
+    FolderListing listing(**info);
+    FolderListing::Entry found;
+    while (listing.next(found)) {
+        std::string name = found.name;
         if (ends_with_info_suffix(name)) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());  // a steady order for items deleted in one second
-    const std::string files_folder = dir.path + "/files";
-    const int files = open(files_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (files < 0) return true;  // no items, so no entries
-    const OpenFolders folders{dirfd(listing.get()), files};
+    auto files = OpenFolder::open(dir.path + "/files", OpenFolder::Follow::Link);
+    if (!files) return true;  // no items, so no entries
+    const OpenFolders folders{(*info)->descriptor(), files->descriptor()};
     for (const auto& name : names) {
         if (auto entry = read_entry(dir, folders, name)) out.push_back(std::move(*entry));
     }
-    close(files);
     return true;
 }
 

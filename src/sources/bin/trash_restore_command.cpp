@@ -1,12 +1,11 @@
 #include "trash_restore_command.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "base/args.hpp"
 #include "base/unicode.hpp"
 #include "bin_listing.hpp"
+#include "platform/file_info.hpp"
 #include "platform/trash.hpp"
 
 namespace sorvane {
@@ -27,8 +26,7 @@ const BinEntry* find_listed(const std::vector<BinEntry>& entries, const std::str
 
 // Anything at all counts, a dangling link included.
 bool something_at(const std::string& path) {
-    struct stat there {};
-    return lstat(path.c_str(), &there) == 0;
+    return platform::state_of(path).has_value();
 }
 
 std::string in_words(const RestoreFailure& failure) {

@@ -1,7 +1,6 @@
 #include "file_hit.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "platform/file_info.hpp"
 
 namespace sorvane {
 
@@ -11,20 +10,17 @@ std::string last_component(const std::string& path) {
 }
 
 std::optional<Hit> file_hit(const std::string& path) {
-    struct statx info {};
-    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-              STATX_TYPE | STATX_SIZE | STATX_MTIME, &info) != 0)
-        return std::nullopt;
+    const auto info = platform::path_metadata(path);
+    if (!info) return std::nullopt;
     Hit hit;
     hit.n = last_component(path);
     hit.p = path;
     hit.s = "files";
     hit.src = "This computer";
-    if (S_ISDIR(info.stx_mode)) hit.k = "folder";
-    if (S_ISREG(info.stx_mode)) hit.z = info.stx_size;
+    if (info->kind == platform::EntryKind::Folder) hit.k = "folder";
+    if (info->kind == platform::EntryKind::File) hit.z = info->size;
     // Times before 1970 give no time at all; later ones are whole milliseconds, rounded down.
-    if (info.stx_mtime.tv_sec >= 0)
-        hit.t = info.stx_mtime.tv_sec * 1000 + info.stx_mtime.tv_nsec / 1'000'000;
+    if (info->modified_s >= 0) hit.t = info->modified_s * 1000 + info->modified_ns / 1'000'000;
     return hit;
 }
 

@@ -1,12 +1,11 @@
 #include "path_store.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "base/unicode.hpp"
+#include "platform/mapped_memory.hpp"
 
 namespace sorvane {
 namespace {
@@ -18,17 +17,15 @@ bool holds_ascii_folding_character(std::string_view path) {
 }
 
 std::unique_ptr<char[], PathStore::Unmap> map_chunk(std::size_t size) {
-    void* bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (bytes == MAP_FAILED) throw std::bad_alloc();
-    return std::unique_ptr<char[], PathStore::Unmap>(static_cast<char*>(bytes),
-                                                     PathStore::Unmap{size});
+    char* bytes = platform::map_memory(size);
+    if (bytes == nullptr) throw std::bad_alloc();
+    return std::unique_ptr<char[], PathStore::Unmap>(bytes, PathStore::Unmap{size});
 }
 
 }  // namespace
 
 void PathStore::Unmap::operator()(char* bytes) const {
-    munmap(bytes, size);
+    platform::unmap_memory(bytes, size);
 }
 
 void PathStore::append(std::string_view path) {

@@ -1,7 +1,6 @@
 #include "place_search.hpp"
 
-#include <sys/stat.h>
-
+#include "platform/file_info.hpp"
 #include "rank.hpp"
 #include "sources/files/index/index_kind.hpp"
 #include "sources/files/index/locate_program.hpp"
@@ -10,11 +9,6 @@
 
 namespace sorvane {
 namespace {
-
-bool is_existing_folder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // Candidates from the system index when it covers the place and can be asked about one folder;
 // otherwise from the place's walk.
@@ -33,7 +27,7 @@ Result<std::vector<std::string>> place_candidates(const Scope& scope, const Toke
 
 SourceAnswer place_search(const Scope& scope, const Tokens& tokens, std::size_t limit) {
     if (tokens.empty()) return Hits{};
-    if (!is_existing_folder(scope.path)) return fail(PLACE_GONE);
+    if (!platform::is_folder(scope.path)) return fail(PLACE_GONE);
     auto candidates = place_candidates(scope, tokens, limit);
     if (!candidates) return fail(candidates.error());
     return rank_file_paths(*candidates, tokens, limit);

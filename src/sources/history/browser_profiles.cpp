@@ -1,14 +1,13 @@
 #include "browser_profiles.hpp"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <set>
 #include <utility>
 
 #include "base/unicode.hpp"
+#include "platform/environment.hpp"
+#include "platform/file_info.hpp"
+#include "platform/folder_listing.hpp"
 
 namespace sorvane {
 namespace {
@@ -59,29 +58,15 @@ std::vector<std::string> firefox_folders(const std::string& home, const std::str
     };
 }
 
-const char* env_text(const char* name) {
-    const char* value = std::getenv(name);
-    return (value != nullptr && *value != '\0') ? value : nullptr;
-}
-
-// XDG_CONFIG_HOME when it names an absolute folder (the XDG rule), else ~/.config.
-std::string config_home(const std::string& home) {
-    const char* config = env_text("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') return config;
-    return home + "/.config";
-}
-
 // A folder's entry names in name order, so discovery is the same on every run; empty when the
 // folder cannot be listed.
 std::vector<std::string> sorted_entries(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return names;
-    while (const dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(std::move(name));
-    }
-    closedir(dir);
+    auto opened = platform::OpenFolder::open(folder, platform::OpenFolder::Follow::Link);
+    if (!opened) return names;
+    platform::FolderListing listing(*opened);
+    platform::FolderListing::Entry entry;
+    while (listing.next(entry)) names.emplace_back(entry.name);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -103,9 +88,9 @@ class ProfileCollector {
     // Adds the profile when `database` is a file (links followed) not already listed.
     void offer(const char* browser, const std::string& profile, std::string database,
                bool firefox) {
-        struct stat info {};
-        if (stat(database.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-        if (!seen_.insert({info.st_dev, info.st_ino}).second) return;
+        auto info = platform::look_at(database);
+        if (!info || info->kind != platform::FileState::Kind::Regular) return;
+        if (!seen_.insert({info->device, info->inode}).second) return;
         profiles.push_back({browser, to_valid_utf8(profile), std::move(database), firefox});
     }
 
@@ -129,10 +114,10 @@ void collect_firefox_folder(ProfileCollector& out, const std::string& folder) {
 }  // namespace
 
 std::vector<HistoryProfile> discover_profiles() {
-    const char* home_env = env_text("HOME");
-    if (home_env == nullptr) return {};
-    const std::string home = home_env;
-    const std::string config = config_home(home);
+    const auto home_folder = platform::home_folder();
+    if (!home_folder) return {};
+    const std::string& home = *home_folder;
+    const std::string config = platform::config_home(home);
 
     ProfileCollector out;
     for (const auto& browser : chrome_family()) {

@@ -1,20 +1,13 @@
 #include "index_kind.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string_view>
 
+#include "platform/environment.hpp"
+#include "platform/file_info.hpp"
 #include "platform/program_path.hpp"
 
 namespace sorvane {
 namespace {
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
-}
 
 // The first LOCATE_PATH entry that exists, as the locate programs themselves read that variable.
 std::optional<std::string> first_existing_entry(std::string_view list) {
@@ -24,7 +17,7 @@ std::optional<std::string> first_existing_entry(std::string_view list) {
         if (end == std::string_view::npos) end = list.size();
         std::string entry(list.substr(start, end - start));
         start = end + 1;
-        if (!entry.empty() && exists(entry)) return entry;
+        if (!entry.empty() && platform::exists(entry)) return entry;
     }
     return std::nullopt;
 }
@@ -32,27 +25,30 @@ std::optional<std::string> first_existing_entry(std::string_view list) {
 std::string default_database(std::string_view program, const LocateSetup& setup) {
     if (program == "plocate") return setup.plocate_database;
     if (program == "mlocate") return setup.mlocate_database;
-    return exists(setup.plocate_database) ? setup.plocate_database : setup.mlocate_database;
+    return platform::exists(setup.plocate_database) ? setup.plocate_database
+                                                    : setup.mlocate_database;
 }
 
 // Distributions keep the database readable only by the locate program's group and install the
 // program set-group-id, so the program can read what we cannot open ourselves.
-bool readable_through(const std::string& program_file, const struct stat& database) {
-    struct stat program {};
-    return stat(program_file.c_str(), &program) == 0 && (program.st_mode & S_ISGID) != 0 &&
-           program.st_gid == database.st_gid && (database.st_mode & S_IRGRP) != 0;
+bool readable_through(const std::string& program_file, const platform::FileState& database) {
+    constexpr std::uint32_t SET_GROUP_ID = 02000, GROUP_MAY_READ = 0040;
+    auto program = platform::look_at(program_file);
+    return program && (program->mode & SET_GROUP_ID) != 0 && program->group == database.group &&
+           (database.mode & GROUP_MAY_READ) != 0;
 }
 
 bool database_readable(const std::string& program_file, const std::string& database) {
-    struct stat info {};
-    if (stat(database.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    return access(database.c_str(), R_OK) == 0 || readable_through(program_file, info);
+    auto info = platform::look_at(database);
+    if (!info || info->kind != platform::FileState::Kind::Regular) return false;
+    return platform::may_read(database) || readable_through(program_file, *info);
 }
 
 LocateSetup setup_from_environment() {
     LocateSetup setup;
     setup.search_path = platform::program_search_path();
-    if (const char* locate_path = std::getenv("LOCATE_PATH")) setup.locate_path = locate_path;
+    if (auto locate_path = platform::environment_text("LOCATE_PATH"))
+        setup.locate_path = *locate_path;
     return setup;
 }
 
