@@ -10,6 +10,7 @@
 #include "base/tokens.hpp"
 #include "lib/bridge.hpp"
 #include "sources/files/walk_search.hpp"
+#include "support/environment.hpp"
 #include "support/fixture.hpp"
 
 namespace sorvane {
@@ -23,7 +24,8 @@ TEST(LocateConcurrency, HundredSearchesWithForgetBetween) {
     TempDir dir;
     for (int i = 0; i < 300; ++i)
         dir.file("d" + std::to_string(i % 17) + "/report-" + std::to_string(i) + ".txt");
-    setenv("HOME", dir.path().c_str(), 1);  // unscoped searches walk the fixture, not a real home
+    // Unscoped searches walk the fixture, not a real home.
+    testing::ScopedEnvironment environment("HOME", dir.path());
     std::mutex lock;
     std::condition_variable done;
     int answered = 0;

@@ -7,6 +7,7 @@
 #include "lib/place.hpp"
 #include "lib/places.hpp"
 #include "lib/volume_info.hpp"
+#include "support/environment.hpp"
 #include "support/fixture.hpp"
 
 namespace sorvane {
@@ -83,12 +84,7 @@ TEST(PickedFolder, LabelIsTheLastComponentOrTheWholeRoot) {
 
 class PlacesHome : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* old = std::getenv("HOME");
-        if (old != nullptr) saved_ = old;
-    }
-    void TearDown() override { setenv("HOME", saved_.c_str(), 1); }
-    std::string saved_;
+    testing::ScopedEnvironment environment;
 };
 
 TEST_F(PlacesHome, CloudFoldersInTableOrderOnlyWhenTheyAreFolders) {
@@ -98,7 +94,7 @@ TEST_F(PlacesHome, CloudFoldersInTableOrderOnlyWhenTheyAreFolders) {
     home.folder("Google Drive");
     home.link("MEGA", home / "Google Drive");  // links are followed
     home.link("OneDrive", home / "missing");
-    setenv("HOME", home.path().c_str(), 1);
+    environment.set("HOME", home.path());
     auto places = list_places({});
     EXPECT_EQ(labels(places),
               (std::vector<std::string>{"Your home folder|home", "Google Drive|cloud",
@@ -108,7 +104,7 @@ TEST_F(PlacesHome, CloudFoldersInTableOrderOnlyWhenTheyAreFolders) {
 }
 
 TEST_F(PlacesHome, WithoutHomeOnlyDrivesAreListed) {
-    unsetenv("HOME");
+    environment.unset("HOME");
     auto places = list_places({{"/", "ext4", "/dev/sda1"}});
     EXPECT_EQ(labels(places), (std::vector<std::string>{"Drive /|drive"}));
     EXPECT_TRUE(places[0].indexed);

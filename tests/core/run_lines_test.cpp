@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.hpp"
 #include "support/fake_program.hpp"
 #include "support/fixture.hpp"
 
@@ -15,7 +16,7 @@ namespace {
 
 using platform::run_lines;
 using platform::split_output_lines;
-using testing::ScopedEnv;
+using testing::ScopedEnvironment;
 using testing::TempDir;
 using testing::write_script;
 
@@ -50,7 +51,7 @@ TEST(RunLines, PassesArgumentsAsTheyAreWithoutAShell) {
 TEST(RunLines, FindsTheProgramOnPath) {
     TempDir dir;
     write_script(dir / "sv-fake-tool", "echo found\n");
-    ScopedEnv path("PATH", dir.path() + ":/usr/bin:/bin");
+    ScopedEnvironment path("PATH", dir.path() + ":/usr/bin:/bin");
     auto lines = run_lines("sv-fake-tool", {});
     ASSERT_TRUE(lines.ok()) << lines.error();
     EXPECT_EQ(*lines, Lines{"found"});
@@ -112,7 +113,7 @@ TEST(RunLines, ChoosesBetweenOutputAndErrorByExitAndErrorText) {
 TEST(RunLines, FailsWithTheSystemsTextWhenTheProgramCannotStart) {
     TempDir dir;
     testing::write_file(dir / "not-executable", "#!/bin/sh\necho hi\n");
-    ScopedEnv path("PATH", dir.path());
+    ScopedEnvironment path("PATH", dir.path());
     const struct {
         std::string program;
         const char* error;
@@ -132,8 +133,8 @@ TEST(RunLines, HidesTheNamedVariables) {
     TempDir dir;
     const std::string show = write_script(
         dir / "show", "echo \"${LOCATE_PATH-unset}\"\necho \"${LOCATE_PATH_X-unset}\"\n");
-    ScopedEnv locate_path("LOCATE_PATH", "/some/db");
-    ScopedEnv similar("LOCATE_PATH_X", "kept");
+    ScopedEnvironment locate_path("LOCATE_PATH", "/some/db");
+    ScopedEnvironment similar("LOCATE_PATH_X", "kept");
     auto hidden = run_lines(show, {}, {"LOCATE_PATH"});
     ASSERT_TRUE(hidden.ok()) << hidden.error();
     EXPECT_EQ(*hidden, (Lines{"unset", "kept"}));

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "support/environment.hpp"
 #include "support/fake_program.hpp"
 #include "support/fixture.hpp"
 
@@ -11,7 +12,7 @@ namespace sorvane {
 namespace {
 
 using testing::read_whole_file;
-using testing::ScopedEnv;
+using testing::ScopedEnvironment;
 using testing::TempDir;
 using testing::write_script;
 
@@ -29,7 +30,7 @@ class SpotlightTest : public ::testing::Test {
     TempDir dir;
 
   private:
-    ScopedEnv path_;
+    ScopedEnvironment path_;
 };
 
 TEST_F(SpotlightTest, SearchesNamesForTheFirstToken) {
@@ -54,7 +55,7 @@ TEST_F(SpotlightTest, FailsWithWhatMdfindSays) {
 }
 
 TEST_F(SpotlightTest, FailsWithTheSystemsTextWithoutMdfind) {
-    ScopedEnv empty_path("PATH", dir / "nothing-here");
+    ScopedEnvironment empty_path("PATH", dir / "nothing-here");
     auto paths = spotlight_search(Tokens({"report"}));
     ASSERT_FALSE(paths.ok());
     EXPECT_EQ(paths.error(), "No such file or directory");

@@ -2,6 +2,7 @@
 
 #include "lib/hotkey_cell.hpp"
 #include "lib/status.hpp"
+#include "support/environment.hpp"
 #include "support/fixture.hpp"
 
 namespace sorvane {
@@ -74,7 +75,7 @@ TEST(StatusHistoryEntry, NeighbouringNamesCollapse) {
 
 TEST(StatusHotkey, FailureGivesNullAndTheCellIsSetOnce) {
     testing::TempDir home;
-    setenv("HOME", home.path().c_str(), 1);
+    testing::ScopedEnvironment environment("HOME", home.path());
     EXPECT_TRUE(status_record()["hotkey"].is_null());
     hotkey_failed("the key is held by another program");
     hotkey_registered();  // too late: the cell keeps its first outcome

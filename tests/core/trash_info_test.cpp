@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/trash_info.hpp"
+#include "support/environment.hpp"
 
 namespace sorvane {
 namespace {
@@ -24,16 +25,17 @@ TEST(TrashInfo, MalformedEscapesAreRefused) {
 }
 
 TEST(TrashInfo, DeletionDatesInBothFormsAndLocalTime) {
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-    EXPECT_EQ(parse_deletion_date("2024-01-15T13:00:00"), 1705320000);  // winter, UTC+1
-    EXPECT_EQ(parse_deletion_date("20240715T14:00:00"), 1721044800);    // summer, UTC+2
-    EXPECT_EQ(format_deletion_date(1721044800), "2024-07-15T14:00:00");
-    for (const char* bad : {"", "2024-01-15", "2024-13-01T00:00:00", "2024-01-15 13:00:00",
-                            "2024-01-15T13:00:00Z", "20240115T1300:00", "abcd-01-15T13:00:00"})
-        EXPECT_EQ(parse_deletion_date(bad), std::nullopt) << bad;
-    unsetenv("TZ");
-    tzset();
+    {
+        testing::ScopedEnvironment environment("TZ", "Europe/Berlin");
+        tzset();
+        EXPECT_EQ(parse_deletion_date("2024-01-15T13:00:00"), 1705320000);  // winter, UTC+1
+        EXPECT_EQ(parse_deletion_date("20240715T14:00:00"), 1721044800);    // summer, UTC+2
+        EXPECT_EQ(format_deletion_date(1721044800), "2024-07-15T14:00:00");
+        for (const char* bad : {"", "2024-01-15", "2024-13-01T00:00:00", "2024-01-15 13:00:00",
+                                "2024-01-15T13:00:00Z", "20240115T1300:00", "abcd-01-15T13:00:00"})
+            EXPECT_EQ(parse_deletion_date(bad), std::nullopt) << bad;
+    }
+    tzset();  // back to the zone the environment had
 }
 
 struct ParseCase {

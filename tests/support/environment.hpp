@@ -7,11 +7,13 @@
 
 namespace sorvane::testing {
 
-// Sets or unsets environment variables for one test and puts the old values back afterwards.
-// Only for tests that start no threads before it is set.
+// The one way tests change the environment: sets or unsets variables for one test (or one fixture
+// object's life) and puts the old values back afterwards. Only for tests that start no threads
+// before it is set.
 class ScopedEnvironment {
   public:
     ScopedEnvironment() = default;
+    ScopedEnvironment(const std::string& name, const std::string& value) { set(name, value); }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
     ~ScopedEnvironment() {

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/environment.hpp"
 #include "support/fixture.hpp"
 
 namespace sorvane::testing {
@@ -25,14 +26,8 @@ class TrashHome {
   public:
     TrashHome() : home_(dir_ / "home"), data_(dir_ / "data") {
         make_folders(home_);
-        save("HOME");
-        save("XDG_DATA_HOME");
-        setenv("HOME", home_.c_str(), 1);
-        setenv("XDG_DATA_HOME", data_.c_str(), 1);
-    }
-    ~TrashHome() {
-        restore("HOME", saved_home_);
-        restore("XDG_DATA_HOME", saved_data_);
+        environment_.set("HOME", home_);
+        environment_.set("XDG_DATA_HOME", data_);
     }
 
     const TempDir& dir() const { return dir_; }
@@ -43,21 +38,9 @@ class TrashHome {
     }
 
   private:
-    void save(const char* name) {
-        const char* value = std::getenv(name);
-        auto& slot = std::string(name) == "HOME" ? saved_home_ : saved_data_;
-        if (value != nullptr) slot = value;
-    }
-    static void restore(const char* name, const std::optional<std::string>& value) {
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
     TempDir dir_;
     std::string home_, data_;
-    std::optional<std::string> saved_home_, saved_data_;
+    ScopedEnvironment environment_;
 };
 
 struct CommandOutput {
