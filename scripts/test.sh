@@ -25,6 +25,9 @@ echo "== plain build"
 configure_and_build build -DSORVANE_TESTS=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== clang-tidy"
+scripts/tidy.sh build
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure_and_build build-asan -DSORVANE_SANITIZE=address,undefined -DSORVANE_APP=OFF -DSORVANE_TESTS=ON -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -89,7 +89,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     }
     Json args = message.contains("args") ? std::move(message["args"]) : Json::object();
     dispatch(message["cmd"].get<std::string>(), std::move(args),
-             [pending](Result<Json> answer) { answer_later(pending, answer); });
+             [pending](const Result<Json>& answer) { answer_later(pending, answer); });
     return TRUE;
 }
 

@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* NOT_REGULAR = "not a regular file";
 // Images pass through a buffer this size: 21,846 groups of 3 bytes, about 64 KiB.
-constexpr std::size_t IMAGE_CHUNK = 3 * 21846;
+constexpr std::size_t IMAGE_CHUNK = std::size_t{3} * 21846;
 
 using platform::FileState;
 using platform::ReadOnlyFile;

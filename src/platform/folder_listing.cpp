@@ -13,7 +13,7 @@ namespace sorvane::platform {
 namespace {
 
 // Big enough that most folders come in one read.
-constexpr std::size_t LISTING_BUFFER_BYTES = 32 * 1024;
+constexpr std::size_t LISTING_BUFFER_BYTES = std::size_t{32} * 1024;
 constexpr unsigned METADATA_MASK = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_MNT_ID;
 
 // The mount id where the kernel reports one; else the device number, which is right everywhere but

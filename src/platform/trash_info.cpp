@@ -167,7 +167,7 @@ std::optional<TrashInfo> parse_trash_info(std::string_view text) {
 }
 
 std::optional<std::string> read_info_file(int folder_fd, const std::string& name) {
-    constexpr off_t MAX_INFO_BYTES = 64 * 1024;
+    constexpr off_t MAX_INFO_BYTES = off_t{64} * 1024;
     const int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat info {};

@@ -113,7 +113,7 @@ void run_walker(const std::string& root, FolderWalk& walk, WalkLimits limits) {
     walk.complete = true;
 }
 
-void start_walker(const std::string& root, WalkHandle walk) {
+void start_walker(const std::string& root, const WalkHandle& walk) {
     try {
         std::thread([root, walk] { run_walker(root, *walk); }).detach();
     } catch (const std::system_error&) {

@@ -7,7 +7,7 @@
 namespace sorvane {
 
 // Starts the detached thread that lists `root` into `walk`.
-void start_walker(const std::string& root, WalkHandle walk);
+void start_walker(const std::string& root, const WalkHandle& walk);
 
 struct WalkLimits {
     std::size_t batch = WALK_BATCH;
