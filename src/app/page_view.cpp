@@ -69,7 +69,8 @@ WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer view) {
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, "Sorvane");
-    webkit_application_info_set_version(info, 0, 3, 0);
+    webkit_application_info_set_version(info, SORVANE_VERSION_MAJOR, SORVANE_VERSION_MINOR,
+                                        SORVANE_VERSION_PATCH);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), view);

@@ -11,7 +11,7 @@ namespace sorvane {
 // program's own usage text. No answer for any other arguments, which start the program as usual.
 std::optional<std::string> about_answer(int argc, const char* const* argv, std::string_view help);
 
-// "Sorvane 0.3.0" and a line end.
+// "Sorvane " and the version ("Sorvane 0.3.0"), then a line end.
 std::string version_line();
 
 }  // namespace sorvane

@@ -35,7 +35,7 @@ TEST(AboutArguments, HelpAndVersionAnswerAndAnythingElseStartsTheProgram) {
              {{"--automation"}, std::nullopt},
          })
         EXPECT_EQ(answer_for(c.arguments), c.answer) << ::testing::PrintToString(c.arguments);
-    EXPECT_EQ(version_line(), "Sorvane 0.3.0\n");
+    EXPECT_EQ(version_line(), std::string("Sorvane ") + SORVANE_VERSION + "\n");
     // The program's own path is never looked at.
     const char* own[] = {"--version"};
     EXPECT_EQ(about_answer(1, own, "help"), std::nullopt);

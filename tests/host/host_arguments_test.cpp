@@ -33,7 +33,7 @@ HostRun run_host(const std::string& arguments, const std::string& line) {
 TEST(HostArguments, HelpAndVersionPrintAndEndWithoutReadingInput) {
     const std::string request = R"({"id":1,"cmd":"cleanup_progress"})";
     HostRun version = run_host("--version", request);
-    EXPECT_EQ(version.output, "Sorvane 0.3.0\n");
+    EXPECT_EQ(version.output, std::string("Sorvane ") + SORVANE_VERSION + "\n");
     EXPECT_TRUE(WIFEXITED(version.status) && WEXITSTATUS(version.status) == 0);
 
     HostRun help = run_host("--help", request);

@@ -53,7 +53,7 @@ TEST(HostStatus, RecordShapeAndFixedEntries) {
     for (const auto& [key, value] : status.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"version", "platform", "sources", "network_libraries",
                                               "hotkey", "bin", "can_restore"}));
-    EXPECT_EQ(status["version"], "0.3.0");
+    EXPECT_EQ(status["version"], SORVANE_VERSION);
     EXPECT_EQ(status["platform"], "linux");
     EXPECT_EQ(status["bin"], "Trash");
     EXPECT_EQ(status["network_libraries"], false);

@@ -6,12 +6,14 @@ Usage: privacy_test.py BUILD_DIR ARTIFACTS_DIR [TEST...]"""
 import os
 import sys
 import unittest
+import urllib.error
 
 from deadline import TimedTest
+from project import VERSION
 from window_test import Desktop, Driver, wait_for
 
 QUERY = "zqprivacyword"  # a word found nowhere but in this test's files
-RETURNING = {"sv.welcomed": "1", "sv.welcomeNever": "1", "sv.seenVersion": "0.3.0", "sv.consent": "everywhere"}
+RETURNING = {"sv.welcomed": "1", "sv.welcomeNever": "1", "sv.seenVersion": VERSION, "sv.consent": "everywhere"}
 
 
 def without_index(root):
@@ -76,9 +78,17 @@ class Session(TimedTest):
         # A returning visitor who allowed searching this computer: no tour, no question at start.
         self.driver.run("""for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
             location.reload(); return null;""", RETURNING)
-        wait_for("the page after reload", lambda: self.driver.run(
-            "return document.readyState === 'complete' && !!document.getElementById('tNetState')"
-            " && document.getElementById('tNetState').textContent !== 'checking…'"))
+        wait_for("the page after reload", self.reloaded_page_ready)
+
+    def reloaded_page_ready(self):
+        # A script sent while the old document is being torn down fails in the driver; that is
+        # "not yet", not a failure.
+        try:
+            return self.driver.run(
+                "return document.readyState === 'complete' && !!document.getElementById('tNetState')"
+                " && document.getElementById('tNetState').textContent !== 'checking…'")
+        except urllib.error.HTTPError:
+            return False
 
     def page(self, script, *args):
         return self.driver.run(script, *args)

@@ -8,6 +8,7 @@ import sys
 import unittest
 
 from deadline import TimedTest
+from project import VERSION
 from window_test import Desktop, Driver, wait_for
 
 ARTIFACTS = sys.argv[2]
@@ -34,7 +35,7 @@ class FirstStart(TimedTest):
         self.assertFalse(self.is_open("consent"))
         wait_for("the core's version in the About line",
                  lambda: self.driver.run("return document.getElementById('aboutLine').textContent") ==
-                 "Sorvane 0.3.0 · desktop app")
+                 f"Sorvane {VERSION} · desktop app")
         self.screenshot("first-start-tour.png")
         self.driver.run("document.getElementById('wSkip').click(); return null;")
         wait_for("the consent question", lambda: self.is_open("consent"))

@@ -15,6 +15,7 @@ import unittest
 import urllib.request
 
 from deadline import TimedTest
+from project import VERSION
 
 BUILD, ARTIFACTS = sys.argv[1], sys.argv[2]
 APP = os.path.join(BUILD, "sorvane")
@@ -193,7 +194,7 @@ class Window(TimedTest):
             "const done = arguments[0]; SV_NATIVE.status().then(s => done(JSON.stringify(s)), e => done('' + e));"))
         self.assertEqual(list(status), ["version", "platform", "sources", "network_libraries", "hotkey", "bin",
                                         "can_restore"])
-        self.assertEqual((status["version"], status["platform"], status["bin"]), ("0.3.0", "linux", "Trash"))
+        self.assertEqual((status["version"], status["platform"], status["bin"]), (VERSION, "linux", "Trash"))
         self.assertEqual([s["id"] for s in status["sources"]], ["files", "tabs", "history", "proc"])
         self.assertEqual(status["hotkey"], "Ctrl Shift Space")
         self.assertEqual(first.invoke("open_tabs"), ["err", "Command open_tabs not found"])
@@ -306,9 +307,9 @@ class StartUp(TimedTest):
     def test_help_and_version_answer_without_a_display_and_open_no_window(self):
         no_display = dict(self.desktop.env)
         no_display.pop("DISPLAY")
-        for args, env, first_line in ((["--version"], no_display, "Sorvane 0.3.0"),
+        for args, env, first_line in ((["--version"], no_display, f"Sorvane {VERSION}"),
                                       (["--help"], no_display, "Usage: sorvane [--help | --version]"),
-                                      (["--automation", "--version", "--help"], self.desktop.env, "Sorvane 0.3.0"),
+                                      (["--automation", "--version", "--help"], self.desktop.env, f"Sorvane {VERSION}"),
                                       # The browser's native-messaging start still ends silently first.
                                       (["chrome-extension://abcdefghijklmnop/", "--version"], self.desktop.env, None)):
             ended = subprocess.run([APP] + args, env=env, capture_output=True, text=True, timeout=10)
