@@ -14,6 +14,7 @@ var APP_FILES = [
   "app.js",
   "icon.svg",
   "privacy.html",
+  "download.html",
   "manifest.webmanifest"
 ];
 

@@ -24,7 +24,7 @@ test("what the browser build shows and leaves out, next to the desktop build", a
   assert.equal(await shown(page, "#placeList"), false, "connected places are the desktop's");
   assert.equal(await shown(page, "#hotkeyRow"), false);
   assert.equal(await shown(page, "#downloadLink"), true);
-  assert.equal(await page.getAttribute("#downloadLink", "href"), "../README.md");
+  assert.equal(await page.getAttribute("#downloadLink", "href"), "download.html");
   await page.click("#sideClose");
 
   await typeQuery(page, "budget");
@@ -125,14 +125,14 @@ test("offline: once loaded from the host, the page works from its worker's cache
     }
     return paths.sort();
   });
-  const app = ["/", "/index.html", "/app.css", "/theme-boot.js", "/native.js", "/demo-data.js", "/app.js", "/icon.svg", "/privacy.html", "/manifest.webmanifest"];
+  const app = ["/", "/index.html", "/app.css", "/theme-boot.js", "/native.js", "/demo-data.js", "/app.js", "/icon.svg", "/privacy.html", "/download.html", "/manifest.webmanifest"];
   assert.deepEqual(cached, app.slice().sort());
 
   // The privacy checks agree: every cached file is the app's own.
   await page.click("#trustVerify");
   await page.waitForFunction(() => document.querySelectorAll("#checkList li").length > 1);
   const cacheRow = await page.$eval("#checkList li:has-text('Offline cache')", (li) => li.textContent);
-  assert.match(cacheRow, /✓\s*Offline cache holds the app only\s*10 app files, so it works without internet\./);
+  assert.match(cacheRow, /✓\s*Offline cache holds the app only\s*11 app files, so it works without internet\./);
   await page.click("#verifyClose");
 
   await suite.stopServer();
@@ -144,5 +144,7 @@ test("offline: once loaded from the host, the page works from its worker's cache
 
   await page.goto(suite.url + "privacy.html");
   assert.ok((await page.textContent("h1")).length > 0, "the privacy page opens offline too");
+  await page.goto(suite.url + "download.html");
+  assert.equal(await page.textContent("h1"), "Get the Sorvane desktop app", "so does the download page");
   assert.deepEqual(page.problems, []);
 });

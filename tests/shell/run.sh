@@ -29,7 +29,7 @@ run_suite() {  # name, seconds, command...
 }
 
 run_suite native_js_test.js 60 node "$here/native_js_test.js"
-for suite in privacy_test.py tour_test.py window_test.py; do
+for suite in first_paint_test.py privacy_test.py tour_test.py window_test.py; do
   run_suite "$suite" 900 dbus-run-session -- python3 "$here/$suite" "$build" "$here/artifacts"
 done
 if ((${#failed[@]} > 0)); then
