@@ -4,6 +4,7 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const { startSuite, rows, typeQuery } = require("./harness");
+const { distFiles } = require("./page_files");
 
 let suite;
 before(async () => {
@@ -125,14 +126,15 @@ test("offline: once loaded from the host, the page works from its worker's cache
     }
     return paths.sort();
   });
-  const app = ["/", "/index.html", "/app.css", "/theme-boot.js", "/native.js", "/demo-data.js", "/app.js", "/icon.svg", "/privacy.html", "/download.html", "/manifest.webmanifest"];
+  // Every file of the page folder but the worker itself.
+  const app = ["/"].concat(distFiles().filter((name) => name !== "sw.js").map((name) => "/" + name));
   assert.deepEqual(cached, app.slice().sort());
 
   // The privacy checks agree: every cached file is the app's own.
   await page.click("#trustVerify");
   await page.waitForFunction(() => document.querySelectorAll("#checkList li").length > 1);
   const cacheRow = await page.$eval("#checkList li:has-text('Offline cache')", (li) => li.textContent);
-  assert.match(cacheRow, /✓\s*Offline cache holds the app only\s*11 app files, so it works without internet\./);
+  assert.match(cacheRow, new RegExp("✓\\s*Offline cache holds the app only\\s*" + app.length + " app files, so it works without internet\\."));
   await page.click("#verifyClose");
 
   await suite.stopServer();

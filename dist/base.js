@@ -1,0 +1,263 @@
+// The page's ground: the shared namespace every page script adds its part to, the build it runs in,
+// the tables, settings storage, formatting and the toast. Loaded first; every later script takes
+// from window.Sorvane what it needs.
+(function (sv) {
+  "use strict";
+
+  if (window.performance && performance.mark) performance.mark("sv-app-start");
+
+  // ---- Build, constants and tables -------------------------------------------------------------
+  var NATIVE = window.SV_NATIVE || null;
+  var DEMO = window.SV_DEMO && Array.isArray(window.SV_DEMO.items) ? window.SV_DEMO : null;
+
+  var PREVIEW_MAX = 65536;
+  var IMAGE_MAX = 10 * 1024 * 1024;
+  var IDLE_MS = 5 * 60 * 1000;
+  var PAGE = 100;
+  var MAP_LEAVES = 150;
+  var ITEM_CAP = 500000;
+  var SKIP_DIRS = ["node_modules", "__pycache__", ".git"];
+  var CL_MAP_GROUPS = 40;
+  var CL_LIST_GROUPS = 200;
+  var SV_VERSION = "0.3.0";
+  var TOAST_MS = 3800;
+  var IDLE_TICK_MS = 15000;
+  var DAY = 86400000;
+
+  var KINDS = [
+    ["all", "All"],
+    ["doc", "Documents"],
+    ["data", "Sheets & data"],
+    ["img", "Images"],
+    ["media", "Audio & video"],
+    ["code", "Code"],
+    ["arch", "Archives"],
+    ["web", "Web pages"],
+    ["folder", "Folders"],
+    ["proc", "Apps"],
+    ["other", "Other"]
+  ];
+  var KIND_NAME = {};
+  KINDS.forEach(function (k) {
+    KIND_NAME[k[0]] = k[1];
+  });
+  var KIND_LABEL = {
+    doc: "DOC", data: "DATA", img: "IMG", media: "AV", code: "CODE", arch: "ZIP",
+    web: "WEB", folder: "DIR", proc: "PROC", other: "FILE"
+  };
+
+  var EXT_KIND = {};
+  [
+    ["doc", "pdf doc docx md markdown txt rtf odt pages tex epub ppt pptx key odp"],
+    ["data", "xls xlsx csv tsv numbers ods json xml yaml yml toml sqlite db parquet"],
+    ["img", "png jpg jpeg gif webp svg heic heif bmp tif tiff ico avif raw psd"],
+    ["media", "mp4 mov mkv avi webm mp3 wav m4a flac ogg aac"],
+    ["code", "js mjs cjs ts tsx jsx py rs go java kt swift c h cpp hpp cs rb php html htm css scss sh bash zsh ps1 lua sql vue svelte"],
+    ["arch", "zip gz tgz tar 7z rar bz2 xz dmg iso"]
+  ].forEach(function (row) {
+    row[1].split(" ").forEach(function (ext) {
+      EXT_KIND[ext] = row[0];
+    });
+  });
+
+  var AGES = [
+    ["any", "Any time", 0],
+    ["1d", "24 hours", 1],
+    ["7d", "7 days", 7],
+    ["30d", "30 days", 30],
+    ["1y", "1 year", 365]
+  ];
+
+  var PLACE_ICO = { home: "🏠", cloud: "☁️", usb: "💾", drive: "🗄️", network: "📡", folder: "📁" };
+
+  var TYPE_WORDS = {
+    doc: "doc docs document documents text pdf",
+    data: "data sheet sheets spreadsheet spreadsheets table",
+    img: "img image images photo photos picture pictures pic pics",
+    media: "media video videos audio music movie movies sound",
+    code: "code source script scripts",
+    arch: "arch archive archives zip zips compressed",
+    folder: "folder folders dir dirs directory",
+    web: "web page pages site sites history url",
+    proc: "proc app apps process processes program"
+  };
+  var TYPE_OF = {};
+  Object.keys(TYPE_WORDS).forEach(function (kind) {
+    TYPE_WORDS[kind].split(" ").forEach(function (word) {
+      TYPE_OF[word] = kind;
+    });
+  });
+  var UNIT = { b: 1, k: 1024, kb: 1024, m: 1048576, mb: 1048576, g: 1073741824, gb: 1073741824, t: 1099511627776, tb: 1099511627776 };
+  var WHEN = { today: 1, yesterday: 2, week: 7, month: 30, year: 365 };
+  var PERIOD_DAYS = { d: 1, w: 7, m: 30, y: 365 };
+
+  // ---- Settings storage: a failure reads as "no value" and a failed write is dropped -------------
+  function storeGet(key) {
+    try {
+      return window.localStorage.getItem(key);
+    } catch (e) {
+      return null;
+    }
+  }
+  function storeSet(key, value) {
+    try {
+      window.localStorage.setItem(key, value);
+    } catch (e) {
+      /* storage blocked or full: settings simply do not stick */
+    }
+  }
+
+  // ---- Formatting --------------------------------------------------------------------------------
+  var ESC = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" };
+  function esc(value) {
+    return String(value == null ? "" : value).replace(/[&<>"']/g, function (c) {
+      return ESC[c];
+    });
+  }
+  var numberFormat = new Intl.NumberFormat();
+  function nf(n) {
+    return numberFormat.format(n);
+  }
+  function fmtSize(bytes) {
+    if (bytes == null || typeof bytes !== "number" || isNaN(bytes)) return "–";
+    if (bytes < 1024) return bytes + " B";
+    var units = ["KB", "MB", "GB", "TB"];
+    var value = bytes / 1024;
+    var unit = 0;
+    while (value >= 1024 && unit < units.length - 1) {
+      value /= 1024;
+      unit++;
+    }
+    return (value < 10 ? value.toFixed(1) : String(Math.round(value))) + " " + units[unit];
+  }
+  var relativeFormat = window.Intl && Intl.RelativeTimeFormat ? new Intl.RelativeTimeFormat(undefined, { numeric: "auto" }) : null;
+  // `now` is the clock the time is read against: the demo computer's for demo items.
+  function fmtAgo(t, now) {
+    if (t == null) return "–";
+    if (!relativeFormat) return new Date(t).toLocaleDateString();
+    var diff = (t - (now == null ? Date.now() : now)) / 1000;
+    var secs = Math.abs(diff);
+    var sign = diff < 0 ? -1 : 1;
+    if (secs < 60) return relativeFormat.format(sign * Math.round(secs), "second");
+    if (secs < 3600) return relativeFormat.format(sign * Math.round(secs / 60), "minute");
+    if (secs < 86400) return relativeFormat.format(sign * Math.round(secs / 3600), "hour");
+    if (secs < 30 * 86400) return relativeFormat.format(sign * Math.round(secs / 86400), "day");
+    if (secs < 365 * 86400) return relativeFormat.format(sign * Math.round(secs / (30 * 86400)), "month");
+    return relativeFormat.format(sign * Math.round(secs / (365 * 86400)), "year");
+  }
+  var dateFormat = new Intl.DateTimeFormat(undefined, { year: "numeric", month: "numeric", day: "numeric", hour: "numeric", minute: "numeric", second: "numeric" });
+  function fmtDate(t) {
+    return t == null ? "–" : dateFormat.format(t);
+  }
+  function extOf(name) {
+    var dot = name.lastIndexOf(".");
+    if (dot < 0) return "";
+    var ext = name.slice(dot + 1);
+    return /[\/\\]/.test(ext) ? "" : ext.toLowerCase();
+  }
+  function kindOf(name) {
+    return EXT_KIND[extOf(name)] || "other";
+  }
+  function lastSepIndex(path) {
+    return Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
+  }
+  function dirOf(path) {
+    var i = lastSepIndex(path);
+    return i <= 0 ? "" : path.slice(0, i);
+  }
+  function lastSeg(path) {
+    return path.slice(lastSepIndex(path) + 1);
+  }
+  function bareUrl(url) {
+    var cut = url.search(/[?#]/);
+    return cut < 0 ? url : url.slice(0, cut);
+  }
+  function binName() {
+    return /Win/.test(navigator.platform || "") ? "Recycle Bin" : "Trash";
+  }
+  function binLabel() {
+    return sv.state.nativeStatus && sv.state.nativeStatus.bin ? sv.state.nativeStatus.bin : binName();
+  }
+  function applyBinNames() {
+    var name = binLabel();
+    document.querySelectorAll(".cl-bin").forEach(function (el) {
+      el.textContent = name;
+    });
+  }
+  function trunc(text, length) {
+    return text.length <= length ? text : text.slice(0, Math.max(0, length - 1)) + "…";
+  }
+  function plural(n, one, many) {
+    return n === 1 ? one : many;
+  }
+  var toastTimer = null;
+  function toast(text) {
+    var el = $("toast");
+    el.textContent = text;
+    el.classList.add("show");
+    clearTimeout(toastTimer);
+    toastTimer = setTimeout(function () {
+      el.classList.remove("show");
+    }, TOAST_MS);
+  }
+  function $(id) {
+    return document.getElementById(id);
+  }
+
+  // ---- Items -------------------------------------------------------------------------------------
+  function prep(item) {
+    item.ln = item.n.toLowerCase();
+    item.lp = item.p.toLowerCase();
+    return item;
+  }
+  function kindKey(item) {
+    return KIND_LABEL[item.k] ? item.k : "other";
+  }
+  function isBinItem(item) {
+    return item.s === "trash";
+  }
+  function refNow(item) {
+    return item.demo && !item.liveClock && DEMO ? DEMO.now : Date.now();
+  }
+  if (DEMO) DEMO.items.forEach(prep);
+
+  // The demo bin, dated against the real clock, built on first use.
+  var DEMO_BIN_ROWS = [
+    ["Budget_2026 (final).xlsx", "Documents/Finance", 48213, 2 / 24],
+    ["Q3 board deck.pptx", "Documents/Work", 6.2 * 1048576, 26 / 24],
+    ["IMG_2207.HEIC", "Pictures/2026/Goa", 3.1 * 1048576, 3],
+    ["thesis-draft-v7.docx", "Documents/University", 1.4 * 1048576, 5],
+    ["invoice-0042.pdf", "Downloads", 220 * 1024, 9],
+    ["project-atlas", "Projects", null, 12],
+    ["passport-scan.pdf", "Documents/Travel", 0.9 * 1048576, 20],
+    ["wedding-video-edit.mov", "Movies", 1210 * 1048576, 26]
+  ];
+  function demoBin() {
+    if (sv.state.demoBin) return sv.state.demoBin;
+    var built = Date.now();
+    sv.state.demoBin = DEMO_BIN_ROWS.map(function (row, i) {
+      return prep({
+        n: row[0],
+        p: "/Users/alex/" + row[1] + "/" + row[0],
+        s: "trash",
+        src: binLabel(),
+        k: row[2] == null ? "folder" : kindOf(row[0]),
+        z: row[2] == null ? null : Math.round(row[2]),
+        t: built - Math.round(row[3] * DAY),
+        demo: true,
+        liveClock: true,
+        id: "demo-" + i
+      });
+    });
+    return sv.state.demoBin;
+  }
+
+  // The download page is not written yet; the project's README says how to get and build the app.
+  var DOWNLOAD_URL = "../README.md";
+
+  Object.assign(sv, { NATIVE, DEMO, PREVIEW_MAX, IMAGE_MAX, IDLE_MS, PAGE, MAP_LEAVES, ITEM_CAP, SKIP_DIRS,
+    CL_MAP_GROUPS, CL_LIST_GROUPS, SV_VERSION, IDLE_TICK_MS, DAY, KINDS, KIND_NAME, KIND_LABEL, AGES, PLACE_ICO,
+    TYPE_OF, UNIT, WHEN, PERIOD_DAYS, storeGet, storeSet, esc, nf, fmtSize, fmtAgo, fmtDate, extOf, kindOf, dirOf,
+    lastSeg, bareUrl, binLabel, applyBinNames, trunc, plural, toast, $, prep, kindKey, isBinItem, refNow, demoBin,
+    DOWNLOAD_URL });
+})((window.Sorvane = {}));

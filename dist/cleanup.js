@@ -1,0 +1,548 @@
+// Clean up: choose a place, watch the scan, tick copies, move them to the bin.
+(function (sv) {
+  "use strict";
+  var NATIVE = sv.NATIVE, DEMO = sv.DEMO, CL_LIST_GROUPS = sv.CL_LIST_GROUPS, DAY = sv.DAY, PLACE_ICO = sv.PLACE_ICO,
+    esc = sv.esc, nf = sv.nf, fmtSize = sv.fmtSize, lastSeg = sv.lastSeg, binLabel = sv.binLabel,
+    applyBinNames = sv.applyBinNames, plural = sv.plural, toast = sv.toast, $ = sv.$;
+
+  // ---- Clean up: choose a place, watch the scan, tick copies, move them to the bin ------------------
+  // The page decides what to move and makes sure every duplicate set keeps one copy before anything is
+  // sent; the core checks each copy again, byte for byte, before it moves it.
+  var CL = {
+    scan: null,
+    label: undefined,
+    sel: new Map(), // ticked path -> true, in the order ticked
+    group: new Map(), // path -> index of its duplicate set
+    size: new Map(), // path -> bytes
+    skipped: [],
+    freed: 0,
+    tab: "dup",
+    timer: null,
+    token: null,
+    places: []
+  };
+  var CL_POLL_MS = 300;
+  var clMoving = false;
+  var clPlacesAsk = 0;
+
+  function clStep(step) {
+    $("clStart").hidden = step !== "start";
+    $("clBusy").hidden = step !== "busy";
+    $("clResults").hidden = step !== "results";
+  }
+  function clScanning() {
+    return !$("clBusy").hidden;
+  }
+  function openClean() {
+    sv.closeSidebar();
+    applyBinNames();
+    $("clConfirmYes").textContent = "Move to " + binLabel();
+    if (CL.scan) renderClean();
+    else if (!clScanning()) showCleanStart();
+    if (!$("clean").open) sv.openDialog("clean");
+  }
+  function showCleanStart() {
+    clStep("start");
+    renderCleanPlaces();
+  }
+
+  function placeButton(index, icon, title, line) {
+    return (
+      '<button type="button" class="cl-place" data-place="' + index + '"><span class="cl-place-ico" aria-hidden="true">' + esc(icon) +
+      '</span><span class="cl-place-text"><b>' + esc(title) + '</b><span class="small mono">' + esc(line) + "</span></span></button>"
+    );
+  }
+  function drawCleanPlaces() {
+    var html = CL.places.map(function (p, i) {
+      return placeButton(i, PLACE_ICO[p.kind] || "📁", p.label, p.path);
+    });
+    html.push(placeButton("pick", "📂", "Choose a folder…", "Your system's folder picker"));
+    $("clPlaces").innerHTML = html.join("");
+  }
+  function renderCleanPlaces() {
+    if (!NATIVE) {
+      $("clPlaces").innerHTML = placeButton("demo", "🖥️", "Demo computer", "Made-up files: try it safely");
+      return;
+    }
+    var ask = ++clPlacesAsk;
+    $("clPlaces").innerHTML = '<p class="muted">Finding your places…</p>';
+    NATIVE.places().then(
+      function (places) {
+        if (ask !== clPlacesAsk) return;
+        CL.places = Array.isArray(places) ? places : [];
+        drawCleanPlaces();
+      },
+      function () {
+        if (ask !== clPlacesAsk) return;
+        CL.places = [];
+        drawCleanPlaces();
+      }
+    );
+  }
+  function chooseCleanPlace(which) {
+    if (which === "demo") return runDemoScan();
+    if (which === "pick") {
+      NATIVE.pickFolder().then(
+        function (place) {
+          if (place) askCleanConsent(place);
+        },
+        function (error) {
+          toast("Could not open the folder picker: " + error);
+        }
+      );
+      return;
+    }
+    var place = CL.places[Number(which)];
+    if (place) askCleanConsent(place);
+  }
+  function askCleanConsent(place) {
+    var key = "clean:" + place.path;
+    if (sv.hasConsent(key)) return startScan(place);
+    var bin = esc(binLabel());
+    sv.askConsent({
+      key: key,
+      icon: PLACE_ICO[place.kind] || "📁",
+      where: place.path,
+      title: "Look for duplicates in “" + place.label + "”?",
+      reads: [
+        "<b>File names, sizes and dates</b> in this place, listed into memory only. System and app folders are skipped",
+        "<b>For files of the same size, three small samples of each</b> (48 KB in all), read in memory to compare them",
+        "<b>Nothing is changed.</b> Files move to the " + bin + " only after you tick them and confirm"
+      ],
+      remember: false,
+      promises: false,
+      allow: "Allow and look"
+    }).then(function (allowed) {
+      if (allowed) startScan(place);
+    });
+  }
+
+  // ---- Clean up: scanning ---------------------------------------------------------------------------
+  function stopCleanPoll() {
+    clearInterval(CL.timer);
+    CL.timer = null;
+  }
+  function showBusy(text) {
+    clStep("busy");
+    $("clBusyText").textContent = text;
+  }
+  function startScan(place) {
+    var token = {};
+    CL.token = token;
+    stopCleanPoll();
+    showBusy("Listing files…");
+    CL.timer = setInterval(function () {
+      NATIVE.cleanup.progress().then(function (p) {
+        if (CL.token !== token || !p) return;
+        $("clBusyText").textContent =
+          p.phase === 2
+            ? "Comparing " + nf(p.compared) + " of " + nf(p.to_compare) + " files that share a size…"
+            : "Listing files… " + nf(p.files) + " so far";
+      }, function () {});
+    }, CL_POLL_MS);
+    NATIVE.cleanup.scan(place.path).then(
+      function (result) {
+        if (CL.token !== token) return;
+        stopCleanPoll();
+        setScan(result, place.label);
+      },
+      function (error) {
+        if (CL.token !== token) return;
+        stopCleanPoll();
+        showCleanStart();
+        toast(String(error) === "stopped" ? "Stopped." : "Could not look there: " + error);
+      }
+    );
+  }
+  function stopScan() {
+    CL.token = null;
+    stopCleanPoll();
+    if (NATIVE) NATIVE.cleanup.stop().then(null, function () {});
+    showCleanStart();
+  }
+  function runDemoScan() {
+    var token = {};
+    CL.token = token;
+    stopCleanPoll();
+    showBusy("Listing files… " + nf(18402) + " so far");
+    var later = function (ms, step) {
+      setTimeout(function () {
+        if (CL.token === token) step();
+      }, ms);
+    };
+    later(450, function () {
+      $("clBusyText").textContent = "Listing files… " + nf(48213) + " so far";
+    });
+    later(900, function () {
+      $("clBusyText").textContent = "Comparing " + nf(211) + " of " + nf(486) + " files that share a size…";
+    });
+    later(1400, function () {
+      setScan(demoScan(), "the demo computer");
+    });
+  }
+  // Forgets the scan, the ticks and any scan still running; the core's own forgetting stops its side.
+  function forgetClean() {
+    CL.token = null;
+    stopCleanPoll();
+    CL.scan = null;
+    CL.label = undefined;
+    CL.sel = new Map();
+    CL.skipped = [];
+    CL.freed = 0;
+    indexScan();
+    clStep("start");
+    ["clConfirm", "clean"].forEach(function (id) {
+      if ($(id).open) $(id).close();
+    });
+  }
+
+  // The made-up computer's scan: six sets in a home folder and on a backup volume.
+  var DEMO_SETS = [
+    ["wedding-photos.zip", 1.42 * 1073741824, ["/Users/alex/Downloads", "/Volumes/Backup/Downloads"]],
+    ["project-atlas-demo.mp4", 182 * 1048576, ["/Users/alex/Movies", "/Users/alex/Downloads|project-atlas-demo (1).mp4", "/Volumes/Backup/Movies"]],
+    ["ZoomInstaller.pkg", 68 * 1048576, ["/Users/alex/Downloads", "/Volumes/Backup/Downloads"]],
+    ["VID-20260314-WA0007.mp4", 24 * 1048576, ["/Users/alex/Pictures/WhatsApp", "/Users/alex/Downloads", "/Volumes/Backup/Pictures/WhatsApp"]],
+    ["IMG_2041.jpg", 4.2 * 1048576, ["/Users/alex/Pictures/2026/March", "/Users/alex/Desktop", "/Volumes/Backup/Pictures/2026/March"]],
+    ["tax-return-2025.pdf", 1.1 * 1048576, ["/Users/alex/Documents/Taxes", "/Users/alex/Downloads", "/Volumes/Backup/Documents/Taxes"]]
+  ];
+  var DEMO_BIG = [
+    ["/Users/alex/VMs/Windows 11.vdi", 22 * 1073741824, 61],
+    ["/Users/alex/Downloads/Xcode_16.xip", 3.1 * 1073741824, 118],
+    ["/Users/alex/Movies/wedding-film-4k.mov", 2.3 * 1073741824, 233]
+  ];
+  function demoScan() {
+    var now = DEMO ? DEMO.now : Date.now();
+    var entry = function (path, size, daysAgo) {
+      return { path: path, name: lastSeg(path), size: size, t: now - daysAgo * DAY };
+    };
+    var groups = DEMO_SETS.map(function (set, i) {
+      var size = Math.round(set[1]);
+      var files = set[2].map(function (where, j) {
+        var parts = where.split("|");
+        return entry(parts[0] + "/" + (parts[1] || set[0]), size, 400 - 40 * i - 9 * j);
+      });
+      return { size: size, wasted: size * (files.length - 1), files: files };
+    });
+    var largest = DEMO_BIG.map(function (big) {
+      return entry(big[0], Math.round(big[1]), big[2]);
+    });
+    groups.forEach(function (g) {
+      largest = largest.concat(g.files);
+    });
+    largest.sort(function (a, b) {
+      return b.size - a.size;
+    });
+    return {
+      root: "Demo computer",
+      files: 48213,
+      groups: groups,
+      wasted: groups.reduce(function (sum, g) {
+        return sum + g.wasted;
+      }, 0),
+      largest: largest.slice(0, 12),
+      ms: 1240,
+      truncated: false
+    };
+  }
+
+  // ---- Clean up: the result and its ticks -----------------------------------------------------------
+  function setScan(result, label) {
+    CL.scan = result;
+    CL.label = label;
+    CL.sel = new Map();
+    CL.skipped = [];
+    CL.freed = 0;
+    indexScan();
+    clStep("results");
+    setCleanTab(result.groups.length ? "dup" : "big");
+  }
+  function indexScan() {
+    CL.group = new Map();
+    CL.size = new Map();
+    if (!CL.scan) return;
+    CL.scan.groups.forEach(function (g, i) {
+      g.files.forEach(function (f) {
+        CL.group.set(f.path, i);
+        CL.size.set(f.path, f.size);
+      });
+    });
+    CL.scan.largest.forEach(function (f) {
+      CL.size.set(f.path, f.size);
+    });
+  }
+  // The copy that stays: the oldest copy of the set that is not ticked.
+  function keeperOf(index) {
+    var set = CL.scan && CL.scan.groups[index];
+    if (!set) return null;
+    var keeper = set.files.find(function (f) {
+      return !CL.sel.has(f.path);
+    });
+    return keeper || null;
+  }
+  function toggleSel(path, on) {
+    if (on && !CL.sel.has(path) && CL.group.has(path)) {
+      var set = CL.scan.groups[CL.group.get(path)];
+      var othersTicked = set.files.every(function (f) {
+        return f.path === path || CL.sel.has(f.path);
+      });
+      if (othersTicked) {
+        toast("One copy always stays. Untick another copy first.");
+        renderClean();
+        return false;
+      }
+    }
+    if (on) CL.sel.set(path, true);
+    else CL.sel.delete(path);
+    renderClean();
+    return true;
+  }
+  function selBytes(paths) {
+    return paths.reduce(function (sum, p) {
+      return sum + (CL.size.get(p) || 0);
+    }, 0);
+  }
+  function tickedPaths() {
+    return Array.from(CL.sel.keys());
+  }
+  function autoTick() {
+    if (!CL.scan) return;
+    var count = 0;
+    CL.scan.groups.forEach(function (set) {
+      set.files.forEach(function (f, i) {
+        if (i === 0) CL.sel.delete(f.path);
+        else if (!CL.sel.has(f.path)) {
+          CL.sel.set(f.path, true);
+          count++;
+        }
+      });
+    });
+    renderClean();
+    toast(count ? "Ticked " + nf(count) + " extra " + plural(count, "copy", "copies") + ". The oldest copy of each file stays." : "Every extra copy is already ticked.");
+  }
+  function setCleanTab(view) {
+    CL.tab = view;
+    [["dup", "clTabDup", "clDup"], ["map", "clTabMap", "clMap"], ["big", "clTabBig", "clBig"]].forEach(function (t) {
+      var on = t[0] === view;
+      $(t[1]).setAttribute("aria-selected", on ? "true" : "false");
+      $(t[1]).tabIndex = on ? 0 : -1;
+      $(t[2]).hidden = !on;
+    });
+    renderClean();
+  }
+  function moveCleanTab(event) {
+    var order = ["dup", "map", "big"];
+    var next = order[(order.indexOf(CL.tab) + (event.key === "ArrowLeft" ? 2 : 1)) % 3];
+    setCleanTab(next);
+    $({ dup: "clTabDup", map: "clTabMap", big: "clTabBig" }[next]).focus();
+  }
+
+  // ---- Clean up: drawing ----------------------------------------------------------------------------
+  function cleanSummary() {
+    var s = CL.scan;
+    var label = esc(CL.label);
+    var sets = s.groups.length;
+    var html;
+    if (sets) {
+      html = nf(sets) + " " + plural(sets, "set", "sets") + " <b>of duplicates</b> in " + label + ": <b>" + esc(fmtSize(s.wasted)) + "</b> can be freed by keeping one copy of each.";
+      if (CL.freed) html += " <b>" + esc(fmtSize(CL.freed)) + " freed so far.</b>";
+    } else if (CL.freed) {
+      html = "<b>All duplicates cleaned up</b> in " + label + ": " + esc(fmtSize(CL.freed)) + " freed 🎉";
+    } else {
+      html = "<b>No duplicates found</b> in " + label + " 🎉 The Largest files tab shows what takes the most space.";
+    }
+    html = '<p class="cl-sum">' + html + "</p>";
+    html += '<p class="small muted">' + nf(s.files) + " files checked in " + (s.ms / 1000).toFixed(1) + " s" + (s.truncated ? ", stopping at 2 million" : "") + ".</p>";
+    if (CL.skipped.length) {
+      html += '<p class="small cl-warn">' + nf(CL.skipped.length) + " not moved: " + CL.skipped.slice(0, 3).map(function (pair) {
+        return esc(lastSeg(pair[0])) + " (" + esc(pair[1]) + ")";
+      }).join("; ") + (CL.skipped.length > 3 ? "…" : "") + "</p>";
+    }
+    return html;
+  }
+  function fileRow(f, keeper, showSize) {
+    var ticked = CL.sel.has(f.path);
+    var when = f.t ? new Date(f.t).toLocaleDateString() : "–";
+    return (
+      '<label class="cl-row' + (ticked ? " ticked" : "") + '"><input type="checkbox" data-path="' + esc(f.path) + '"' + (ticked ? " checked" : "") +
+      ' aria-label="' + esc("Tick " + f.path) + '"><span class="cl-file"><span class="cl-path mono">' + esc(f.path) + "</span>" +
+      (keeper ? ' <span class="cl-stays">stays</span>' : "") +
+      '<span class="cl-meta small muted">' + (showSize ? esc(fmtSize(f.size)) + " · " : "") + esc(when) + "</span></span></label>"
+    );
+  }
+  function renderCleanDup() {
+    var groups = CL.scan.groups;
+    if (!groups.length) return '<p class="muted">No file is stored twice here.</p>';
+    var html = groups.slice(0, CL_LIST_GROUPS).map(function (set, i) {
+      var keeper = keeperOf(i);
+      return (
+        '<section class="cl-set"><p class="cl-set-head"><b class="cl-set-name">' + esc(set.files[0].name) + '</b><span class="small muted">' +
+        nf(set.files.length) + " copies · " + esc(fmtSize(set.size)) + ' each</span><span class="cl-frees">frees ' + esc(fmtSize(set.wasted)) + "</span></p>" +
+        set.files.map(function (f) {
+          return fileRow(f, keeper === f, false);
+        }).join("") + "</section>"
+      );
+    }).join("");
+    if (groups.length > CL_LIST_GROUPS) html += '<p class="small muted">Showing the ' + CL_LIST_GROUPS + " sets that free the most space.</p>";
+    return html;
+  }
+  function renderCleanBig() {
+    var files = CL.scan.largest;
+    if (!files.length) return '<p class="muted">No files here.</p>';
+    return files.map(function (f) {
+      var keeper = CL.group.has(f.path) ? keeperOf(CL.group.get(f.path)) : null;
+      return fileRow(f, !!keeper && keeper.path === f.path, true);
+    }).join("");
+  }
+  // Redraws a view in place: its scroll position and the focused box survive.
+  function fillCleanView(id, html) {
+    var view = $(id);
+    var top = view.scrollTop;
+    var active = document.activeElement;
+    var focusPath = active && view.contains(active) && active.dataset ? active.dataset.path : null;
+    view.innerHTML = html;
+    view.scrollTop = top;
+    if (focusPath != null) {
+      var again = Array.prototype.find.call(view.querySelectorAll("input[data-path]"), function (box) {
+        return box.dataset.path === focusPath;
+      });
+      if (again) again.focus({ preventScroll: true });
+    }
+  }
+  function renderClean() {
+    if (!CL.scan) return;
+    clStep("results");
+    $("clSummary").innerHTML = cleanSummary();
+    if (CL.tab === "dup") fillCleanView("clDup", renderCleanDup());
+    if (CL.tab === "big") fillCleanView("clBig", renderCleanBig());
+    if (CL.tab === "map") sv.renderCleanMap();
+    var paths = tickedPaths();
+    $("clSelText").textContent = paths.length ? nf(paths.length) + " " + plural(paths.length, "file", "files") + " ticked · " + fmtSize(selBytes(paths)) : "Nothing ticked";
+    $("clAuto").hidden = !CL.scan.groups.length;
+    var move = $("clMove");
+    move.disabled = clMoving || !paths.length;
+    move.textContent = clMoving ? "Checking and moving…" : "Move to " + binLabel();
+  }
+
+  // ---- Clean up: confirming and moving --------------------------------------------------------------
+  function confirmClean() {
+    var paths = tickedPaths();
+    if (!paths.length) return;
+    var bin = binLabel();
+    var n = paths.length;
+    $("clConfirmTitle").textContent = "Move " + nf(n) + " " + plural(n, "file", "files") + " to the " + bin + "?";
+    $("clConfirmBody").innerHTML =
+      "<p>This frees about " + esc(fmtSize(selBytes(paths))) + '. Please check the list:</p><ul class="cl-list mono">' +
+      paths.slice(0, 8).map(function (p) {
+        return "<li>" + esc(p) + "</li>";
+      }).join("") + (n > 8 ? '<li class="cl-more">…and ' + nf(n - 8) + " more</li>" : "") + "</ul>";
+    $("clConfirmYes").textContent = "Move to " + bin;
+    sv.openDialog("clConfirm");
+    $("clConfirmNo").focus();
+  }
+  // Every ticked path, with the copy that stays in its set; a file of no set stays alone (keep null).
+  function moveRequest() {
+    var items = [];
+    tickedPaths().forEach(function (path) {
+      if (!CL.group.has(path)) return items.push({ path: path, keep: null });
+      var keeper = keeperOf(CL.group.get(path));
+      // Without a copy to keep, nothing of the set may go; the ticking rule should make this impossible.
+      if (keeper) items.push({ path: path, keep: keeper.path });
+    });
+    return items;
+  }
+  function doClean() {
+    $("clConfirm").close();
+    var items = moveRequest();
+    if (!items.length) return;
+    var bin = binLabel();
+    var paths = items.map(function (it) {
+      return it.path;
+    });
+    if (!NATIVE) {
+      applyMoveAnswer({ moved: paths, skipped: [], freed: selBytes(paths) });
+      toast("Demo: in the desktop app, " + nf(paths.length) + " " + plural(paths.length, "file", "files") + " would now be in the " + bin + " 🧹");
+      return;
+    }
+    var scan = CL.scan;
+    clMoving = true;
+    renderClean();
+    NATIVE.cleanup.trash(items).then(
+      function (answer) {
+        clMoving = false;
+        var moved = answer.moved || [];
+        toast(moved.length ? "Moved " + nf(moved.length) + " " + plural(moved.length, "file", "files") + " to the " + bin + " · " + fmtSize(answer.freed) + " freed 🧹" : "Nothing was moved. The summary says why.");
+        if (CL.scan === scan) applyMoveAnswer(answer);
+      },
+      function (error) {
+        clMoving = false;
+        toast("Could not move files: " + error);
+        renderClean();
+      }
+    );
+  }
+  function applyMoveAnswer(answer) {
+    CL.skipped = answer.skipped || [];
+    CL.freed += answer.freed || 0;
+    CL.skipped.forEach(function (pair) {
+      CL.sel.delete(pair[0]);
+    });
+    dropFromScan(answer.moved || []);
+    renderClean();
+  }
+  function dropFromScan(moved) {
+    var gone = new Set(moved);
+    moved.forEach(function (p) {
+      CL.sel.delete(p);
+    });
+    var keep = function (f) {
+      return !gone.has(f.path);
+    };
+    var s = CL.scan;
+    s.groups = s.groups.map(function (g) {
+      var files = g.files.filter(keep);
+      return { size: g.size, wasted: g.size * Math.max(0, files.length - 1), files: files };
+    }).filter(function (g) {
+      return g.files.length > 1;
+    });
+    s.wasted = s.groups.reduce(function (sum, g) {
+      return sum + g.wasted;
+    }, 0);
+    s.largest = s.largest.filter(keep);
+    indexScan();
+  }
+  function scanAnotherPlace() {
+    CL.scan = null;
+    CL.sel = new Map();
+    CL.skipped = [];
+    CL.freed = 0;
+    indexScan();
+    showCleanStart();
+  }
+  function wireClean() {
+    $("clPlaces").addEventListener("click", function (event) {
+      var b = event.target.closest("[data-place]");
+      if (b) chooseCleanPlace(b.dataset.place);
+    });
+    $("clStop").addEventListener("click", stopScan);
+    $("clAgain").addEventListener("click", scanAnotherPlace);
+    $("clAuto").addEventListener("click", autoTick);
+    $("clMove").addEventListener("click", confirmClean);
+    $("clConfirmYes").addEventListener("click", doClean);
+    [["clTabDup", "dup"], ["clTabMap", "map"], ["clTabBig", "big"]].forEach(function (t) {
+      $(t[0]).addEventListener("click", function () {
+        setCleanTab(t[1]);
+      });
+    });
+    ["clDup", "clBig"].forEach(function (id) {
+      $(id).addEventListener("change", function (event) {
+        var box = event.target;
+        if (box.dataset && box.dataset.path != null) toggleSel(box.dataset.path, box.checked);
+      });
+    });
+    $("clMapSvg").addEventListener("click", function (event) {
+      sv.cleanMapAction(event.target, false);
+    });
+  }
+
+  Object.assign(sv, { CL, openClean, forgetClean, keeperOf, toggleSel, moveCleanTab, wireClean });
+})(window.Sorvane);

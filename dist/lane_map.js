@@ -1,0 +1,487 @@
+// The maps: the results as lanes of folders, the drawing of a search that found nothing, and the
+// clean-up map of duplicate copies.
+(function (sv) {
+  "use strict";
+  var NATIVE = sv.NATIVE, DEMO = sv.DEMO, MAP_LEAVES = sv.MAP_LEAVES, CL_MAP_GROUPS = sv.CL_MAP_GROUPS,
+    state = sv.state, nf = sv.nf, fmtSize = sv.fmtSize, binLabel = sv.binLabel, trunc = sv.trunc, plural = sv.plural,
+    $ = sv.$, kindKey = sv.kindKey;
+
+  // ---- Map ------------------------------------------------------------------------------------------
+  var SVG_NS = "http://www.w3.org/2000/svg";
+  function svgEl(tag, attrs, text) {
+    var el = document.createElementNS(SVG_NS, tag);
+    if (attrs) {
+      Object.keys(attrs).forEach(function (name) {
+        el.setAttribute(name, attrs[name]);
+      });
+    }
+    if (text != null) el.textContent = text;
+    return el;
+  }
+  // A parent-to-child link of a folder tree: a curve leaving and arriving level.
+  function treeEdge(x1, y1, x2, y2) {
+    var mid = (x1 + x2) / 2;
+    return svgEl("path", { class: "m-edge", d: "M" + x1 + " " + y1 + " C" + mid + " " + y1 + " " + mid + " " + y2 + " " + x2 + " " + y2 });
+  }
+  function newNode(label, extra) {
+    var node = { label: label, kids: new Map(), order: [], leaves: 0 };
+    if (extra) Object.keys(extra).forEach(function (k) {
+      node[k] = extra[k];
+    });
+    return node;
+  }
+  function childOf(parent, key, make) {
+    var child = parent.kids.get(key);
+    if (!child) {
+      child = make();
+      parent.kids.set(key, child);
+      parent.order.push(key);
+    }
+    return child;
+  }
+  function isFolderNode(node) {
+    return !node.lane && !node.item;
+  }
+  function buildTree(items) {
+    var root = newNode("");
+    items.forEach(function (item, index) {
+      var parts = item.p.split(/[\/\\]/).filter(Boolean);
+      if (parts.length && parts[parts.length - 1] === item.n) parts.pop();
+      var node = childOf(root, item.src, function () {
+        return newNode(item.src, { lane: true });
+      });
+      node.leaves++;
+      parts.forEach(function (part) {
+        node = childOf(node, part, function () {
+          return newNode(part);
+        });
+        node.leaves++;
+      });
+      childOf(node, "\u0000" + index, function () {
+        return newNode(item.n, { item: item, idx: index });
+      });
+    });
+    foldChains(root);
+    return root;
+  }
+  // A folder whose only child is a folder merges with it: Users, alex, Documents become one label.
+  function foldChains(node) {
+    node.order.forEach(function (key) {
+      var child = node.kids.get(key);
+      while (isFolderNode(child) && child.order.length === 1) {
+        var only = child.kids.get(child.order[0]);
+        if (!isFolderNode(only)) break;
+        child.label += "/" + only.label;
+        child.kids = only.kids;
+        child.order = only.order;
+      }
+      foldChains(child);
+    });
+  }
+
+  function annotateTree(node, key) {
+    node.key = key;
+    if (node.item) {
+      node.minIdx = node.idx;
+      return;
+    }
+    node.minIdx = Infinity;
+    node.order.forEach(function (k) {
+      var child = node.kids.get(k);
+      annotateTree(child, key ? key + "/" + child.label : child.label);
+      node.minIdx = Math.min(node.minIdx, child.minIdx);
+    });
+  }
+
+  function mapGeometry(narrow) {
+    return {
+      narrow: narrow,
+      row: 26,
+      col: narrow ? 118 : 200,
+      side: narrow ? 18 : 24,
+      margin: 18,
+      laneGap: 14,
+      folderLen: narrow ? 14 : 26
+    };
+  }
+  function layoutMap(root, total, geo) {
+    var y = geo.margin;
+    var maxDepth = 0;
+    var bands = [];
+    function isOpen(node) {
+      if (node.lane || node.key === "") return true;
+      if (state.mapToggle.has(node.key)) return state.mapToggle.get(node.key);
+      return total <= 40 || node.minIdx < 12;
+    }
+    function layout(node, depth) {
+      node.depth = depth;
+      maxDepth = Math.max(maxDepth, depth);
+      node.collapsed = false;
+      if (node.item) {
+        node.top = node.y = y;
+        y += geo.row;
+        return;
+      }
+      if (!isOpen(node)) {
+        node.collapsed = true;
+        node.top = node.y = y;
+        y += geo.row;
+        return;
+      }
+      var start = y;
+      if (node.lane) {
+        if (geo.narrow) y += 22;
+        start = y;
+      }
+      var kids = node.order.map(function (k) {
+        return node.kids.get(k);
+      });
+      kids.forEach(function (kid) {
+        layout(kid, depth + 1);
+      });
+      if (node.lane && y < start + 2 * geo.row) y = start + 2 * geo.row;
+      node.top = kids.length ? kids[0].top : start;
+      node.y = node.lane ? node.top : kids.length ? (kids[0].y + kids[kids.length - 1].y) / 2 : start;
+      if (node.lane) {
+        node.band = { top: start - (geo.narrow ? 30 : 8), bottom: y - geo.row + 16 };
+        bands.push(node.band);
+        y += geo.laneGap;
+      }
+    }
+    layout(root, -1);
+    return { height: y + geo.margin, maxDepth: maxDepth, bands: bands };
+  }
+
+  function renderMap() {
+    var svg = $("mapSvg");
+    svg.textContent = "";
+    var shownResults = state.results.slice(0, MAP_LEAVES);
+    var root = buildTree(shownResults);
+    var geo = mapGeometry($("map").clientWidth < 600);
+    if (state.mapQ !== state.q) {
+      state.mapToggle = new Map();
+      state.mapQ = state.q;
+    }
+    annotateTree(root, "");
+    var laid = layoutMap(root, shownResults.length, geo);
+    var width = 2 * geo.side + laid.maxDepth * geo.col + (geo.narrow ? 230 : 320);
+    svg.setAttribute("width", width);
+    svg.setAttribute("height", laid.height);
+    svg.setAttribute("viewBox", "0 0 " + width + " " + laid.height);
+
+    var bandLayer = svgEl("g", { class: "m-bands" });
+    var edgeLayer = svgEl("g", { class: "m-edges" });
+    var nodeLayer = svgEl("g", { class: "m-nodes" });
+    var wordLayer = svgEl("g", { class: "m-word-layer" });
+    laid.bands.forEach(function (band) {
+      bandLayer.appendChild(svgEl("rect", { x: 8, y: band.top, width: width - 16, height: band.bottom - band.top, rx: 12, class: "m-band" }));
+    });
+    var xOf = function (node) {
+      return geo.side + node.depth * geo.col;
+    };
+    (function draw(node) {
+      var open = node.key === "" || node.lane || (isFolderNode(node) && !node.collapsed);
+      if (node.depth >= 0) {
+        var drawn = mapNode(node, xOf(node), geo);
+        nodeLayer.appendChild(drawn[0]);
+        wordLayer.appendChild(drawn[1]);
+      }
+      if (!open || node.item) return;
+      node.order.forEach(function (k) {
+        var child = node.kids.get(k);
+        if (node.depth >= 0) edgeLayer.appendChild(treeEdge(xOf(node) + 6, node.y, xOf(child) - 6, child.y));
+        draw(child);
+      });
+    })(root);
+    svg.appendChild(bandLayer);
+    svg.appendChild(edgeLayer);
+    svg.appendChild(nodeLayer);
+    svg.appendChild(wordLayer);
+    var total = state.results.length;
+    $("mapNote").textContent =
+      (total > MAP_LEAVES ? "Showing the top " + MAP_LEAVES + " of " + nf(total) + " matches. " : "") +
+      "One lane per place things live. Click a file to preview it, or a folder to open or close it.";
+  }
+
+  // A node is a focusable target (dot, tooltip, an invisible hit area) plus its drawn words. The words
+  // sit in a layer of their own: they are shortened, so the target carries the full label instead.
+  function mapNode(node, x, geo) {
+    var words = svgEl("g", { class: "m-words", "aria-hidden": "true" });
+    var write = function (wx, wy, cls, text) {
+      words.appendChild(svgEl("text", { x: wx, y: wy, class: cls }, text));
+    };
+    var target;
+    if (node.lane) {
+      target = svgEl("g", { class: "m-lane" });
+      var count = node.leaves + " " + plural(node.leaves, "match", "matches");
+      var title = node.label.toUpperCase();
+      target.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 8, class: "m-lane-dot" }));
+      if (geo.narrow) {
+        var ty = node.band.top + 18;
+        write(18, ty, "m-lane-title", title);
+        write(18 + title.length * 8 + 10, ty, "m-count m-lane-count", count);
+      } else {
+        write(x + 14, node.y + 4, "m-lane-title", title);
+        write(x + 14, node.y + 18, "m-count m-lane-count", count);
+      }
+      return [target, words];
+    }
+    if (node.item) {
+      var item = node.item;
+      var name = trunc(item.n, 44);
+      target = svgEl("g", { class: "m-leaf", tabindex: "0", role: "button", "data-idx": node.idx, "aria-label": "Preview " + item.n + " in " + item.p });
+      target.appendChild(svgEl("title", null, item.p));
+      target.appendChild(svgEl("rect", { x: x - 8, y: node.y - 11, width: 22 + name.length * 7.6, height: 22, class: "m-hit" }));
+      target.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 6, class: "m-dot k-" + kindKey(item) }));
+      write(x + 12, node.y + 4, "m-leaf-name", name);
+      return [target, words];
+    }
+    var label = node.label;
+    if (geo.narrow && label.indexOf("/") >= 0) label = "…/" + label.slice(label.lastIndexOf("/") + 1);
+    label = trunc(label, geo.folderLen);
+    var open = !node.collapsed;
+    target = svgEl("g", {
+      class: "m-folder" + (open ? " open" : ""),
+      tabindex: "0",
+      role: "button",
+      "aria-expanded": open ? "true" : "false",
+      "data-key": node.key,
+      "aria-label": (open ? "Close " : "Open ") + node.label + ", " + node.leaves + " matches"
+    });
+    target.appendChild(svgEl("title", null, node.label + " (" + node.leaves + ")"));
+    if (open) {
+      target.appendChild(svgEl("rect", { x: x - 7, y: node.y - 22, width: 20 + label.length * 7, height: 30, class: "m-hit" }));
+      target.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 5, class: "m-fdot" }));
+      write(x + 11, node.y - 7, "m-folder-name", label);
+    } else {
+      var countX = x + 13 + label.length * 6.6 + 8;
+      var inside = node.leaves + " inside";
+      target.appendChild(svgEl("rect", { x: x - 9, y: node.y - 11, width: countX - x + 9 + inside.length * 6.6, height: 22, class: "m-hit" }));
+      target.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 7, class: "m-fdot closed" }));
+      write(x, node.y + 4, "m-plus", "+");
+      write(x + 13, node.y + 4, "m-folder-name", label);
+      write(countX, node.y + 4, "m-count m-inside", inside);
+    }
+    return [target, words];
+  }
+
+  function mapAction(target, byKey) {
+    var g = target.closest(".m-leaf, .m-folder");
+    if (!g) return;
+    if (g.classList.contains("m-folder")) {
+      var key = g.getAttribute("data-key");
+      state.mapToggle.set(key, g.getAttribute("aria-expanded") !== "true");
+      renderMap();
+      if (byKey) {
+        var again = Array.prototype.find.call($("mapSvg").querySelectorAll(".m-folder"), function (el) {
+          return el.getAttribute("data-key") === key;
+        });
+        if (again) again.focus({ preventScroll: true });
+      }
+      return;
+    }
+    var index = Number(g.getAttribute("data-idx"));
+    state.sel = index;
+    var item = state.results[index];
+    if (item && sv.canPreview(item)) sv.openPreview(item);
+  }
+
+  // The drawing for a search that found nothing: it fanned out to every place and missed.
+  function searchedPlaces() {
+    var s = state.scope;
+    var places = [];
+    var demoLabels = function () {
+      if (!DEMO) return;
+      Object.keys(DEMO.sources).forEach(function (key) {
+        places.push(DEMO.sources[key] + " (demo)");
+      });
+    };
+    if (s.type === "place") places.push(s.place.label);
+    else if (s.type === "trash") places.push(binLabel() + (NATIVE ? "" : " (demo)"));
+    else if (s.type === "folder") {
+      var f = sv.scopeFolder();
+      if (f) places.push("Your folder · " + f.name);
+    } else if (s.type === "demo") demoLabels();
+    else {
+      if (NATIVE) {
+        if (state.native.files) places.push("This computer");
+        if (state.native.tabs && sv.tabsLive()) places.push("Open tabs");
+        if (state.native.history) places.push("Browser history");
+        if (state.native.proc) places.push("Running processes");
+      }
+      if (state.demo) demoLabels();
+      state.folders.forEach(function (f) {
+        places.push("Your folder · " + f.name);
+      });
+    }
+    return places;
+  }
+  function renderCoverage() {
+    var svg = $("mapSvg");
+    svg.textContent = "";
+    var places = searchedPlaces();
+    var narrow = $("map").clientWidth < 600;
+    var row = narrow ? 54 : 46;
+    var pad = 22;
+    var qx = narrow ? 22 : 28;
+    var laneX = narrow ? 112 : 230;
+    var missX = 520;
+    var height = Math.max(places.length, 1) * row + 2 * pad;
+    var width = narrow ? Math.max(300, $("map").clientWidth - 2) : 780;
+    var middle = height / 2;
+    svg.setAttribute("width", width);
+    svg.setAttribute("height", height);
+    svg.setAttribute("viewBox", "0 0 " + width + " " + height);
+    places.forEach(function (label, i) {
+      var cy = pad + i * row + row / 2;
+      var cx = (qx + laneX) / 2;
+      svg.appendChild(svgEl("rect", { x: laneX - 16, y: cy - (row - 8) / 2, width: width - 8 - (laneX - 16), height: row - 8, rx: 12, class: "m-band" }));
+      svg.appendChild(svgEl("path", { class: "m-edge", d: "M" + (qx + 10) + " " + middle + " C" + cx + " " + middle + " " + cx + " " + cy + " " + (laneX - 8) + " " + cy }));
+      svg.appendChild(svgEl("circle", { cx: laneX, cy: cy, r: 7, class: "m-lane-dot" }));
+      if (narrow) {
+        svg.appendChild(svgEl("text", { x: laneX + 14, y: cy - 3, class: "m-leaf-name" }, trunc(label, Math.floor((width - laneX - 30) / 8))));
+        svg.appendChild(svgEl("text", { x: laneX + 14, y: cy + 14, class: "m-miss" }, "✕ no match"));
+      } else {
+        svg.appendChild(svgEl("text", { x: laneX + 14, y: cy + 4, class: "m-leaf-name" }, trunc(label, 30)));
+        svg.appendChild(svgEl("line", { x1: missX - 70, y1: cy, x2: missX - 10, y2: cy, class: "m-dash" }));
+        svg.appendChild(svgEl("circle", { cx: missX, cy: cy, r: 7, class: "m-miss-ring" }));
+        svg.appendChild(svgEl("text", { x: missX + 14, y: cy + 4, class: "m-miss" }, "no match"));
+      }
+    });
+    svg.appendChild(svgEl("circle", { cx: qx, cy: middle, r: 10, class: "m-query" }));
+    svg.appendChild(svgEl("text", { x: qx - 6, y: middle - 18, class: "m-leaf-name" }, "“" + trunc(state.q.trim(), narrow ? 14 : 24) + "”"));
+    $("mapNote").textContent =
+      "Searched " + places.length + " " + plural(places.length, "place", "places") + " for “" + state.q.trim() +
+      "”. None of them has a match. The Locations tab has suggestions for what to try next.";
+  }
+
+  // The map: one lane per set, branching to every folder that holds a copy. Green stays, red is ticked.
+  var CM = { top: 12, row: 24, col: 170, side: 22, laneHead: 40, laneGap: 12 };
+  function layoutCleanMap(root) {
+    var y = CM.top;
+    var deepest = 0;
+    var bands = [];
+    (function layout(node, depth) {
+      node.depth = depth;
+      deepest = Math.max(deepest, depth);
+      if (node.item) {
+        node.y = y;
+        y += CM.row;
+        return;
+      }
+      var start = y;
+      if (node.lane) y += CM.laneHead;
+      var kids = node.order.map(function (k) {
+        return node.kids.get(k);
+      });
+      kids.forEach(function (kid) {
+        layout(kid, depth + 1);
+      });
+      if (node.lane) {
+        node.y = kids[0].y;
+        node.band = { top: start, bottom: y + 2 };
+        bands.push(node);
+        y += CM.laneGap;
+      } else {
+        node.y = (kids[0].y + kids[kids.length - 1].y) / 2;
+      }
+    })(root, -1);
+    return { width: 2 * CM.side + deepest * CM.col + 300, height: y + 8, bands: bands };
+  }
+  function renderCleanMap() {
+    var svg = $("clMapSvg");
+    svg.textContent = "";
+    var groups = sv.CL.scan.groups;
+    var note = "Each lane is one file stored more than once, branching to every folder that holds a copy. Green stays; click a copy to tick or untick it.";
+    if (!groups.length) {
+      svg.setAttribute("width", 0);
+      svg.setAttribute("height", 0);
+      $("clMapNote").textContent = "No duplicates to map.";
+      return;
+    }
+    var sets = groups.slice(0, CL_MAP_GROUPS);
+    var entries = [];
+    var laneInfo = new Map();
+    sets.forEach(function (set, i) {
+      var keeper = sv.keeperOf(i);
+      var lane = i + 1 + ". " + set.files[0].name;
+      laneInfo.set(lane, set);
+      set.files.forEach(function (f) {
+        entries.push({ n: f.name, p: f.path, src: lane, stays: keeper === f });
+      });
+    });
+    var root = buildTree(entries);
+    var laid = layoutCleanMap(root);
+    svg.setAttribute("width", laid.width);
+    svg.setAttribute("height", laid.height);
+    svg.setAttribute("viewBox", "0 0 " + laid.width + " " + laid.height);
+    var bandLayer = svgEl("g");
+    var edgeLayer = svgEl("g");
+    var nodeLayer = svgEl("g");
+    var xOf = function (node) {
+      return CM.side + node.depth * CM.col;
+    };
+    laid.bands.forEach(function (lane) {
+      var set = laneInfo.get(lane.label);
+      bandLayer.appendChild(svgEl("rect", { x: 6, y: lane.band.top, width: laid.width - 12, height: lane.band.bottom - lane.band.top, rx: 12, class: "m-band" }));
+      var title = svgEl("text", { x: 18, y: lane.band.top + 18, class: "cm-title" });
+      title.appendChild(svgEl("tspan", { class: "cm-lane-name" }, trunc(lane.label, 60)));
+      title.appendChild(svgEl("tspan", { class: "cm-facts" }, "  ·  " + nf(set.files.length) + " copies, " + fmtSize(set.size) + " each  ·  "));
+      title.appendChild(svgEl("tspan", { class: "cm-frees" }, "frees " + fmtSize(set.wasted)));
+      bandLayer.appendChild(title);
+    });
+    (function draw(node) {
+      if (node.depth >= 0) nodeLayer.appendChild(cleanMapNode(node, xOf(node)));
+      if (node.item) return;
+      node.order.forEach(function (k) {
+        var child = node.kids.get(k);
+        if (node.depth >= 0) edgeLayer.appendChild(treeEdge(xOf(node) + 6, node.y, xOf(child) - 6, child.y));
+        draw(child);
+      });
+    })(root);
+    svg.appendChild(bandLayer);
+    svg.appendChild(edgeLayer);
+    svg.appendChild(nodeLayer);
+    $("clMapNote").textContent = note + (groups.length > CL_MAP_GROUPS ? " Showing the " + CL_MAP_GROUPS + " sets that free the most space." : "");
+  }
+  function cleanMapNode(node, x) {
+    if (node.lane) return svgEl("circle", { cx: x, cy: node.y, r: 7, class: "m-lane-dot" });
+    if (!node.item) {
+      var folder = svgEl("g", { class: "cm-folder" });
+      folder.appendChild(svgEl("title", null, node.label));
+      folder.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 5, class: "m-fdot" }));
+      folder.appendChild(svgEl("text", { x: x + 11, y: node.y - 7, class: "m-folder-name" }, trunc(node.label, 22)));
+      return folder;
+    }
+    var entry = node.item;
+    var ticked = sv.CL.sel.has(entry.p);
+    var look = ticked ? " ticked" : entry.stays ? " stays" : "";
+    var name = trunc(entry.n, 40) + (entry.stays ? "  (stays)" : "");
+    var copy = svgEl("g", {
+      class: "cm-copy" + look,
+      tabindex: "0",
+      role: "checkbox",
+      "aria-checked": ticked ? "true" : "false",
+      "aria-label": (ticked ? "Ticked: " : entry.stays ? "Stays: " : "") + entry.p,
+      "data-path": entry.p
+    });
+    copy.appendChild(svgEl("title", null, entry.p));
+    copy.appendChild(svgEl("rect", { x: x - 8, y: node.y - 11, width: 22 + name.length * 7.2, height: 22, class: "m-hit" }));
+    copy.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 6, class: "cm-ring" }));
+    copy.appendChild(svgEl("text", { x: x + 12, y: node.y + 4, class: "cm-name" }, name));
+    return copy;
+  }
+  function cleanMapAction(target, byKey) {
+    var copy = target.closest && target.closest(".cm-copy");
+    if (!copy) return;
+    var path = copy.getAttribute("data-path");
+    sv.toggleSel(path, !sv.CL.sel.has(path));
+    if (!byKey) return;
+    var again = Array.prototype.find.call($("clMapSvg").querySelectorAll(".cm-copy"), function (el) {
+      return el.getAttribute("data-path") === path;
+    });
+    if (again) again.focus({ preventScroll: true });
+  }
+
+  Object.assign(sv, { renderMap, mapAction, renderCoverage, renderCleanMap, cleanMapAction });
+})(window.Sorvane);

@@ -1,0 +1,245 @@
+// The session's privacy: Wipe and the idle wipe, the live network check and the privacy checks.
+(function (sv) {
+  "use strict";
+  var NATIVE = sv.NATIVE, DEMO = sv.DEMO, IDLE_MS = sv.IDLE_MS, state = sv.state, esc = sv.esc, nf = sv.nf,
+    fmtSize = sv.fmtSize, plural = sv.plural, toast = sv.toast, $ = sv.$;
+
+  // ---- Session: Wipe and the idle wipe -------------------------------------------------------------
+  var WIPED = "Wiped. Folders released, searches and previews cleared 🧹";
+  var IDLE_WIPED = "Your searches were cleared after 5 idle minutes, as promised 🧹 Add a folder again whenever you like.";
+
+  function hasSessionData() {
+    return state.folders.length > 0 || state.sessionPlaces.length > 0 || state.q !== "" || state.recent.length > 0 || !!state.openItem;
+  }
+  // The one list of what a session gathered. Anything new that holds what the user searched, found,
+  // picked or allowed must be cleared here too.
+  function wipe(message) {
+    // 1. Picked folders: marking them removed stops their walks and metadata loops at the next step.
+    state.folders.forEach(function (f) {
+      f.cancelled = true;
+      f.items = [];
+    });
+    state.folders = [];
+    // 2. Recent searches.
+    state.recent = [];
+    // 3. Core answers, the held request key (a later answer to an older request is ignored), scope and consents.
+    clearTimeout(state.nativeTimer);
+    state.nativeHits = [];
+    state.nativeQ = null;
+    state.nativePending = undefined;
+    state.nativeSeq++;
+    state.nativeMs = undefined;
+    state.nativeErrors = undefined;
+    state.scope = sv.defaultScope();
+    state.sessionPlaces = [];
+    state.consented = new Set();
+    state.askedEverywhere = undefined;
+    state.mapToggle = new Map();
+    state.mapQ = undefined;
+    // 4. The demo bin comes back whole on next use; the restore question is forgotten.
+    state.demoBin = null;
+    state.restoring = null;
+    closeDialogIfOpen("restore");
+    // 5. The core drops its walks, its bin listing and any running clean-up scan.
+    sv.stopWatchingPlace();
+    state.placeCount = undefined;
+    state.placeDone = undefined;
+    if (NATIVE) NATIVE.forget().catch(function () {});
+    // 6. Clean up: the scan on screen, its ticks and any scan still running (the forget above stops the core's).
+    sv.forgetClean();
+    // 7. Query, preview counters and the drawer.
+    state.q = "";
+    $("q").value = "";
+    state.navigated = false;
+    state.reads = 0;
+    state.readBytes = 0;
+    sv.closePreview();
+    // 8. Show the empty session.
+    sv.renderFolders();
+    sv.renderRecent();
+    sv.search();
+    toast(message || WIPED);
+  }
+  function closeDialogIfOpen(id) {
+    var dialog = $(id);
+    if (dialog && dialog.open) dialog.close();
+  }
+  function wipeNow() {
+    sv.closeSidebar();
+    wipe();
+  }
+
+  function idleTick() {
+    var idle = Date.now() - state.lastActive;
+    if (hasSessionData() && idle >= IDLE_MS) {
+      wipe(IDLE_WIPED);
+      sv.markActive();
+      idle = 0;
+    }
+    renderIdle(idle);
+  }
+  function renderIdle(idle) {
+    var long = "Searches clear after 5 min idle";
+    var short = "Clears in 5 min";
+    if (hasSessionData()) {
+      var minutes = Math.ceil((IDLE_MS - idle) / 60000);
+      long = "Searches clear in " + minutes + " min if idle";
+      short = "Clears in " + minutes + " min";
+    }
+    $("tIdleLong").textContent = long;
+    $("tIdleShort").textContent = short;
+  }
+
+  // ---- Trust strip: the live network check ---------------------------------------------------------
+  // The probe asks the page's own origin for nothing, so even without the policy it could only reach
+  // the host that served the page, and it carries no typed text, cookie or referrer.
+  function probeNetwork() {
+    var probe = "./__sv_probe__?" + Date.now();
+    return fetch(probe, { cache: "no-store", credentials: "omit", referrerPolicy: "no-referrer" }).then(
+      function () {
+        setNet("open");
+      },
+      function () {
+        setNet("blocked");
+      }
+    );
+  }
+  function setNet(status) {
+    var blocked = status === "blocked";
+    state.netStatus = status;
+    $("tNetDot").className = "dot " + (blocked ? "dot-ok" : "dot-bad");
+    $("tNetState").textContent = blocked ? "internet blocked" : "internet NOT blocked";
+    $("tNetShort").textContent = blocked ? "Nothing sent" : "Network open!";
+  }
+  function countBlocked(event) {
+    if (/^connect-src/.test(event.effectiveDirective || event.violatedDirective || "")) state.blocked++;
+  }
+
+  // ---- Privacy checks -----------------------------------------------------------------------------
+  var SETTINGS_KEYS = ["sv.theme", "sv.welcomed", "sv.welcomeNever", "sv.welcomeAlways", "sv.consent", "sv.seenVersion", "sv.group"];
+  var APP_FILE = /(\.html|\.css|\.js|\.svg|\.webmanifest|\/)$/;
+  var MARKS = { pass: "✓", fail: "!", info: "i" };
+  var checksRun = 0;
+
+  function openVerify() {
+    sv.openDialog("verify");
+    runChecks();
+  }
+  function storedKeys() {
+    try {
+      var keys = [];
+      for (var i = 0; i < localStorage.length; i++) keys.push(localStorage.key(i));
+      return keys.sort();
+    } catch (e) {
+      return [];
+    }
+  }
+  function cookieText() {
+    try {
+      return document.cookie;
+    } catch (e) {
+      return "";
+    }
+  }
+  // The address path of every entry of every offline cache; none when there is none or it cannot be read.
+  // Only the browser-only build has an offline cache, and only its checks ask, so the window never opens one.
+  function cachedPaths() {
+    if (NATIVE || !window.caches) return Promise.resolve([]);
+    return caches.keys().then(function (names) {
+      return Promise.all(names.map(function (name) {
+        return caches.open(name).then(function (cache) {
+          return cache.keys();
+        });
+      }));
+    }).then(function (lists) {
+      var paths = [];
+      lists.forEach(function (requests) {
+        requests.forEach(function (request) {
+          paths.push(new URL(request.url).pathname);
+        });
+      });
+      return paths;
+    }).catch(function () {
+      return [];
+    });
+  }
+  function freshStatus() {
+    if (!NATIVE) return Promise.resolve(null);
+    return NATIVE.status().then(
+      function (status) {
+        sv.applyStatus(status);
+        return status;
+      },
+      function () {
+        return null;
+      }
+    );
+  }
+  function checkRow(result, title, detail) {
+    return (
+      '<li class="check-row"><span class="mark mark-' + result + '" aria-label="' + { pass: "Passed", fail: "Failed", info: "Information", wait: "Running" }[result] + '">' +
+      (MARKS[result] || "…") + '</span><span class="check-text"><b>' + esc(title) + "</b><span>" + detail + "</span></span></li>"
+    );
+  }
+  function runChecks() {
+    var run = ++checksRun;
+    $("checkList").innerHTML = checkRow("wait", "Running…", "");
+    Promise.all([probeNetwork(), freshStatus(), cachedPaths()]).then(function (answers) {
+      if (run !== checksRun) return;
+      $("checkList").innerHTML = checkRows(answers[1], answers[2]);
+    });
+  }
+  function checkRows(status, cached) {
+    var keys = storedKeys();
+    var demoCount = state.demo && DEMO ? DEMO.items.length : 0;
+    var folderItems = 0;
+    state.folders.forEach(function (f) {
+      folderItems += f.items.length;
+    });
+    var html = "";
+    if (state.netStatus === "blocked") {
+      html += checkRow("pass", "Network requests are blocked",
+        "A test request just failed because this page's policy says <code>connect-src 'none'</code>. " + nf(state.blocked) + " blocked " +
+        plural(state.blocked, "attempt", "attempts") + " this session, all of them the test.");
+    } else {
+      html += checkRow("fail", "Network requests are blocked",
+        "The test request went through, so the security policy is not active here. Do not search anything private on this copy.");
+    }
+    var cookies = cookieText() === "";
+    html += checkRow(cookies ? "pass" : "fail", "No cookies", cookies ? "This page has set no cookies and can read none." : "Unexpected cookies are present.");
+    var settingsOnly = keys.every(function (k) {
+      return SETTINGS_KEYS.indexOf(k) >= 0;
+    });
+    html += checkRow(settingsOnly ? "pass" : "fail", "Saved on this device: settings only", keys.length
+      ? "Stored: " + keys.map(function (k) {
+          return "<code>" + esc(k) + "</code>";
+        }).join(", ") + ". Your theme, whether you've seen the tour, the last version you used (so What's new shows once), and whether you allowed searching this computer. No searches, no paths."
+      : "Nothing at all.");
+    if (!NATIVE) {
+      var appOnly = cached.every(function (p) {
+        return APP_FILE.test(p);
+      });
+      html += checkRow(appOnly ? "pass" : "fail", "Offline cache holds the app only", cached.length
+        ? esc(nf(cached.length)) + " app files, so it works without internet. No results or file data."
+        : "No offline cache yet (it fills on the next visit).");
+    }
+    html += checkRow("info", "In memory right now",
+      (NATIVE ? esc(nf(state.nativeHits.length)) + " results from this computer + " : "") + esc(nf(demoCount)) + " demo items + " + esc(nf(folderItems)) +
+      " items from " + esc(nf(state.folders.length)) + " " + plural(state.folders.length, "folder", "folders") +
+      ". Gone when you close the tab, press Wipe, or stay idle 5 minutes.");
+    if (NATIVE && status) {
+      var sources = (status.sources || []).map(function (s) {
+        return esc(s.label) + " (" + esc(s.mode) + ")";
+      }).join(", ");
+      html += checkRow(status.network_libraries === false ? "pass" : "fail", "Desktop core has no networking code",
+        "The core that reads your files links no network library, and its build checks fail if one is ever added. " +
+        "It talks to the tabs extension only through a private local socket that only you can open. Sources: " + sources + ".");
+    }
+    html += checkRow("info", "Files read this session", state.reads
+      ? esc(nf(state.reads)) + " " + plural(state.reads, "preview", "previews") + ", " + esc(fmtSize(state.readBytes)) + " in total. Only when you pressed Preview."
+      : "None. Sorvane has only looked at names and dates.");
+    return html;
+  }
+
+  Object.assign(sv, { wipeNow, idleTick, probeNetwork, countBlocked, openVerify });
+})(window.Sorvane);

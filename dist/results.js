@@ -1,0 +1,405 @@
+// The results: status line, kind facets, the list and its selection, the tabs, the empty answer.
+(function (sv) {
+  "use strict";
+  var NATIVE = sv.NATIVE, PAGE = sv.PAGE, KINDS = sv.KINDS, KIND_NAME = sv.KIND_NAME, KIND_LABEL = sv.KIND_LABEL,
+    state = sv.state, storeSet = sv.storeSet, esc = sv.esc, nf = sv.nf, fmtSize = sv.fmtSize, fmtAgo = sv.fmtAgo,
+    fmtDate = sv.fmtDate, extOf = sv.extOf, dirOf = sv.dirOf, lastSeg = sv.lastSeg, bareUrl = sv.bareUrl,
+    binLabel = sv.binLabel, plural = sv.plural, toast = sv.toast, $ = sv.$, kindKey = sv.kindKey,
+    isBinItem = sv.isBinItem, refNow = sv.refNow;
+
+  // Lower-cases a text without changing its length, so match positions index the original.
+  function lowerSameLength(text) {
+    var low = text.toLowerCase();
+    if (low.length === text.length) return low;
+    var out = "";
+    for (var i = 0; i < text.length; i++) {
+      var c = text.charAt(i).toLowerCase();
+      out += c.length === 1 ? c : text.charAt(i);
+    }
+    return out;
+  }
+  function highlight(text, words) {
+    if (!words || !words.length) return esc(text);
+    var low = lowerSameLength(text);
+    var ranges = [];
+    words.forEach(function (word) {
+      if (!word) return;
+      var from = 0;
+      var at;
+      while ((at = low.indexOf(word, from)) >= 0) {
+        ranges.push([at, at + word.length]);
+        from = at + word.length;
+      }
+    });
+    if (!ranges.length) return esc(text);
+    ranges.sort(function (a, b) {
+      return a[0] - b[0];
+    });
+    var merged = [ranges[0].slice()];
+    for (var i = 1; i < ranges.length; i++) {
+      var last = merged[merged.length - 1];
+      if (ranges[i][0] <= last[1]) last[1] = Math.max(last[1], ranges[i][1]);
+      else merged.push(ranges[i].slice());
+    }
+    var html = "";
+    var pos = 0;
+    merged.forEach(function (r) {
+      html += esc(text.slice(pos, r[0])) + "<mark>" + esc(text.slice(r[0], r[1])) + "</mark>";
+      pos = r[1];
+    });
+    return html + esc(text.slice(pos));
+  }
+
+  // ---- Results: status line, facets, list, selection, tabs ------------------------------------------
+  function hasQuery() {
+    return state.q.trim() !== "" || state.scope.type === "trash";
+  }
+  function looking() {
+    return !!NATIVE && !!state.nativePending;
+  }
+  function timeText() {
+    var pageMs = state.ms || 0;
+    if (NATIVE && state.nativeMs != null && state.scope.type !== "demo" && state.scope.type !== "folder") {
+      return Math.round(state.nativeMs + pageMs) + " ms";
+    }
+    return (pageMs < 1 ? pageMs.toFixed(2) : pageMs.toFixed(1)) + " ms";
+  }
+
+  function render() {
+    var query = hasQuery();
+    document.body.classList.toggle("has-query", query);
+    $("resultsWrap").hidden = !query;
+    sv.renderWebTexts(query);
+    sv.renderScope();
+    var field = $("q");
+    field.setAttribute("aria-expanded", query && state.results.length ? "true" : "false");
+    if (!query) {
+      field.removeAttribute("aria-activedescendant");
+      return;
+    }
+    var busy = looking();
+    var count = state.results.length;
+    var time = timeText();
+    renderStatus(busy, count, time);
+    renderFacets();
+    var noMatch = !count && !busy;
+    if (noMatch) renderEmpty(time);
+    $("empty").hidden = !(noMatch && state.tab === "list");
+    $("tabs").hidden = busy && !count;
+    $("listPanel").hidden = !(state.tab === "list" && count);
+    $("mapPanel").hidden = !(state.tab === "map" && (count || noMatch));
+    if (state.tab === "list") renderList();
+    else if (count) sv.renderMap();
+    else if (noMatch) sv.renderCoverage();
+    schedulePlaceInk();
+    updateActiveDescendant();
+  }
+
+  function renderStatus(busy, count, time) {
+    var stat = $("stat");
+    var html;
+    var tone;
+    if (busy) {
+      html = '<span class="blink" aria-hidden="true"></span> Searching ' + esc(sv.scopeLook()[1].toLowerCase()) + "…" + (count ? " <b>" + nf(count) + "</b> so far" : "");
+      tone = "busy";
+    } else if (count) {
+      html = "✓ Search complete · <b>" + nf(count) + "</b> " + plural(count, "location", "locations") + " · " + esc(time);
+      tone = "ok";
+    } else {
+      html = "✓ Search complete · no matches · " + esc(time);
+      tone = "warn";
+    }
+    stat.innerHTML = html;
+    stat.dataset.tone = tone;
+  }
+
+  function renderFacets() {
+    var counts = state.counts || {};
+    var total = 0;
+    Object.keys(counts).forEach(function (k) {
+      total += counts[k];
+    });
+    $("facets").hidden = total === 0;
+    if (!total) return;
+    var html = '<button type="button" class="fchip" data-kind="all" aria-pressed="' + (state.kind === "all") + '">All <span class="n">' + nf(total) + "</span></button>";
+    KINDS.forEach(function (k) {
+      var id = k[0];
+      if (id === "all" || (!counts[id] && state.kind !== id)) return;
+      html +=
+        '<button type="button" class="fchip" data-kind="' + esc(id) + '" aria-pressed="' + (state.kind === id) + '">' +
+        '<span class="kdot k-' + esc(id) + '" aria-hidden="true"></span>' + esc(k[1]) + ' <span class="n">' + nf(counts[id] || 0) + "</span></button>";
+    });
+    $("facetKinds").innerHTML = html;
+    $("facetAge").value = state.age;
+    $("groupSeg").querySelectorAll("button").forEach(function (b) {
+      b.setAttribute("aria-pressed", b.dataset.group === state.group ? "true" : "false");
+    });
+  }
+  function setKind(kind) {
+    state.kind = state.kind === kind && kind !== "all" ? "all" : kind;
+    sv.renderSideChips();
+    sv.search();
+  }
+  function setGroup(mode) {
+    state.group = mode;
+    storeSet("sv.group", mode);
+    sv.search();
+  }
+
+  function whereText(item) {
+    if (item.url) return bareUrl(item.url);
+    if (lastSeg(item.p) === item.n) return dirOf(item.p);
+    return item.p;
+  }
+  function iconText(item) {
+    var kind = kindKey(item);
+    if (kind !== "other") return KIND_LABEL[kind];
+    var ext = extOf(item.n);
+    return ext ? ext.slice(0, 4) : "file";
+  }
+  function rowButtons(item) {
+    var html = "";
+    if (sv.canPreview(item)) html += '<button type="button" class="rbtn" data-act="preview">Preview</button>';
+    if (sv.canRestore(item)) html += '<button type="button" class="rbtn" data-act="restore">Restore</button>';
+    else if (item.native && isBinItem(item)) html += '<button type="button" class="rbtn" data-act="showbin">Show in ' + esc(binLabel()) + "</button>";
+    if (item.native && item.s === "files") html += '<button type="button" class="rbtn" data-act="reveal">Show in folder</button>';
+    if (item.url) html += '<button type="button" class="rbtn" data-act="open">Open</button>';
+    html += '<button type="button" class="rbtn" data-act="copy" aria-label="Copy ' + (item.url ? "address" : "path") + '">Copy</button>';
+    return html;
+  }
+  function rowHtml(item, index, words) {
+    var kind = kindKey(item);
+    var bin = isBinItem(item);
+    var where = (bin && item.id ? "from " : "") + whereText(item);
+    var facts = '<span class="badge">' + esc(item.src) + (item.demo ? " · demo" : "") + "</span>";
+    if (item.z) facts += '<span class="fact">' + esc(fmtSize(item.z)) + "</span>";
+    if (item.t != null) {
+      facts += '<span class="fact" title="' + esc(fmtDate(item.t)) + '">' + (bin ? "deleted " : "") + esc(fmtAgo(item.t, refNow(item))) + "</span>";
+    }
+    return (
+      '<div class="row' + (bin ? " bin" : "") + '" role="row" id="r' + index + '" data-i="' + index + '" aria-selected="' + (index === state.sel) + '">' +
+      '<div class="cell-main" role="gridcell"><span class="kico k-' + esc(kind) + '" aria-hidden="true">' + esc(iconText(item)) + "</span>" +
+      '<span class="rtext"><span class="rname">' + highlight(item.n, words) + "</span>" +
+      '<span class="rwhere mono"><bdi>' + highlight(where, words) + "</bdi></span>" +
+      '<span class="rfacts">' + facts + "</span></span></div>" +
+      '<div class="cell-acts" role="gridcell">' + rowButtons(item) + "</div></div>"
+    );
+  }
+  function renderList() {
+    var words = state.pq ? state.pq.toks : [];
+    var html = "";
+    var previousKey = null;
+    var grouped = state.group !== "none" && state.groups;
+    for (var i = 0; i < state.shown; i++) {
+      var item = state.results[i];
+      if (grouped) {
+        var key = sv.groupKey(item);
+        if (key !== previousKey) {
+          var label = sv.groupLabel(key);
+          html +=
+            '<div class="ghead' + (state.group === "folder" ? " mono" : "") + '" role="row"><span role="rowheader" aria-colspan="2" title="' + esc(label) + '">' +
+            '<span class="gname">' + esc(label) + '</span> <span class="gcount">' + nf(state.groups[key] || 0) + "</span></span></div>";
+          previousKey = key;
+        }
+      }
+      html += rowHtml(item, i, words);
+    }
+    $("results").innerHTML = html;
+    var left = state.results.length - state.shown;
+    var more = $("moreBtn");
+    more.hidden = left <= 0;
+    if (left > 0) more.textContent = "Show " + Math.min(PAGE, left) + " more";
+    sv.verifyVisible();
+  }
+  function showMore() {
+    state.shown = Math.min(state.results.length, state.shown + PAGE);
+    renderList();
+    updateActiveDescendant();
+  }
+
+  function select(index, scroll) {
+    if (index < 0 || index >= state.results.length) return;
+    if (index >= state.shown) {
+      state.shown = Math.min(state.results.length, index + PAGE);
+      renderList();
+    }
+    var old = $("r" + state.sel);
+    if (old) old.setAttribute("aria-selected", "false");
+    state.sel = index;
+    var row = $("r" + index);
+    if (row) {
+      row.setAttribute("aria-selected", "true");
+      if (scroll) row.scrollIntoView({ block: "nearest" });
+    }
+    updateActiveDescendant();
+  }
+  function updateActiveDescendant() {
+    var field = $("q");
+    if (state.tab === "list" && state.sel >= 0 && hasQuery() && $("r" + state.sel)) field.setAttribute("aria-activedescendant", "r" + state.sel);
+    else field.removeAttribute("aria-activedescendant");
+  }
+  function moveSelection(step) {
+    if (!state.results.length) return;
+    var next = Math.max(0, Math.min(state.results.length - 1, state.sel + step));
+    state.navigated = true;
+    select(next, true);
+  }
+  function enterInSearch() {
+    if (state.navigated && state.sel >= 0) {
+      var item = state.results[state.sel];
+      if (item && sv.canPreview(item)) sv.openPreview(item);
+      return;
+    }
+    sv.runSearchNow();
+  }
+
+  function onResultsClick(event) {
+    var row = event.target.closest(".row");
+    if (!row) return;
+    var index = Number(row.dataset.i);
+    select(index, false);
+    var button = event.target.closest("button[data-act]");
+    if (button) runRowAction(button.dataset.act, state.results[index]);
+  }
+  function onResultsDoubleClick(event) {
+    var row = event.target.closest(".row");
+    if (!row || event.target.closest("button")) return;
+    var item = state.results[Number(row.dataset.i)];
+    if (item && sv.canPreview(item)) sv.openPreview(item);
+  }
+  function runRowAction(act, item) {
+    if (!item) return;
+    if (act === "preview") sv.openPreview(item);
+    else if (act === "copy") sv.copyPath(item);
+    else if (act === "reveal" || act === "open") sv.handoff(item);
+    else if (act === "restore") sv.askRestore(item);
+    else if (act === "showbin") {
+      NATIVE.reveal(item.p, null).catch(function (error) {
+        toast(String(error));
+      });
+    }
+  }
+
+  function setTab(tab) {
+    state.tab = tab;
+    [["list", $("tabList")], ["map", $("tabMap")]].forEach(function (pair) {
+      var on = pair[0] === tab;
+      pair[1].setAttribute("aria-selected", on ? "true" : "false");
+      pair[1].tabIndex = on ? 0 : -1;
+    });
+    render();
+  }
+  // Measuring the tab forces a layout; in the next frame that layout is the one painting needs anyway.
+  var inkFrame = 0;
+  function schedulePlaceInk() {
+    if (inkFrame) return;
+    inkFrame = requestAnimationFrame(function () {
+      inkFrame = 0;
+      placeInk();
+    });
+  }
+  function placeInk() {
+    var tab = state.tab === "map" ? $("tabMap") : $("tabList");
+    var ink = $("tabInk");
+    ink.style.width = tab.offsetWidth + "px";
+    ink.style.transform = "translateX(" + (tab.offsetLeft - 4) + "px)";
+  }
+  function switchTabByKey() {
+    var next = state.tab === "list" ? "map" : "list";
+    setTab(next);
+    (next === "list" ? $("tabList") : $("tabMap")).focus();
+  }
+
+  // ---- Results: the empty answer and its tips ----------------------------------------------------
+  function chip(act, text, value) {
+    return '<button type="button" class="chip" data-act="' + act + '"' + (value != null ? ' data-value="' + esc(value) + '"' : "") + ">" + esc(text) + "</button>";
+  }
+  function renderEmpty(time) {
+    var q = state.q.trim();
+    var bin = binLabel();
+    var inBin = state.scope.type === "trash";
+    var box = $("empty");
+    if (inBin && !q) {
+      box.innerHTML =
+        '<div class="face" aria-hidden="true">🗑️</div><h2>Your ' + esc(bin) + " is empty</h2>" +
+        "<p>Nothing is waiting there: it was emptied, or nothing was deleted to it.</p>" +
+        '<ul class="tips"><li>Deleted something anyway? ' + chip("help", "What to do if it skipped the bin") + "</li></ul>";
+      return;
+    }
+    var pq = state.pq || sv.parseQuery(q);
+    var tips = [];
+    var words = q.split(/\s+/).filter(Boolean);
+    if (words.length > 1) {
+      tips.push("Every word must match. Try one word at a time: " + words.slice(0, 4).map(function (w) {
+        return chip("fill", w, w);
+      }).join(" "));
+    } else if (q.length > 2) {
+      var tip = "Try fewer letters: " + chip("fill", q.slice(0, -1), q.slice(0, -1));
+      if (q.length > 5) {
+        var half = q.slice(0, Math.ceil(q.length / 2));
+        tip += " " + chip("fill", half, half);
+      }
+      tips.push(tip);
+    }
+    tips.push("Names don't need to be complete, but the letters must be in that order: <i>budg</i> finds <i>Budget_2026.xlsx</i>.");
+    if (pq.labels.length) {
+      tips.push("Your search has filters (" + pq.labels.map(esc).join(", ") + ")." + (NATIVE && !pq.toks.length ? " Add a few letters of the name too." : " Try it without them."));
+    }
+    if (!inBin) tips.push("Deleted it by mistake? " + chip("bin", "🗑️ Search the " + bin) + " " + chip("help", "What else can I do?"));
+    else tips.push("Not in the " + esc(bin) + "? " + chip("help", "What to do if it skipped the bin"));
+    if (state.kind !== "all" || state.age !== "any") {
+      var on = [];
+      if (state.kind !== "all") on.push(KIND_NAME[state.kind]);
+      if (state.age !== "any") on.push("last " + sv.ageOf(state.age)[1]);
+      tips.push("Filters are on (" + on.map(esc).join(", ") + "). " + chip("clear", "Clear filters"));
+    }
+    if (!sv.isDefaultScope()) tips.push("You searched one place only. " + chip("everywhere", "Search everywhere"));
+    tips.push("Look somewhere else: " + chip("scopes", "Search in…") + (NATIVE ? "" : " " + chip("pick", "Choose a folder")));
+    box.innerHTML =
+      '<div class="face" aria-hidden="true">' + (inBin ? "🗑️" : "🔍") + "</div>" +
+      "<h2>No matches for “" + esc(q) + "”</h2>" +
+      "<p>The search finished in " + esc(time) + " and looked in <b>" + esc(sv.scopeLook()[1]) + "</b>. There is nothing by that name there.</p>" +
+      '<ul class="tips">' + tips.map(function (t) {
+        return "<li>" + t + "</li>";
+      }).join("") + "</ul>";
+  }
+  // One place for the small actions behind chips and links in generated markup.
+  function runChipAction(button) {
+    switch (button.dataset.act) {
+      case "fill":
+        sv.setQuery(button.dataset.value);
+        $("q").focus();
+        break;
+      case "bin":
+        sv.openBinScope();
+        break;
+      case "help":
+        sv.openDeleted();
+        break;
+      case "clear":
+        state.kind = "all";
+        state.age = "any";
+        sv.renderSideChips();
+        sv.search();
+        break;
+      case "everywhere":
+        sv.setScope(sv.defaultScope());
+        break;
+      case "scopes":
+        sv.openScopeMenu();
+        break;
+      case "pick":
+        sv.chooseFolder();
+        break;
+      case "allow":
+        sv.askEverywhere();
+        break;
+      case "openbin":
+        sv.openBinFolder();
+        break;
+    }
+  }
+
+  Object.assign(sv, { render, setKind, setGroup, showMore, moveSelection, enterInSearch, onResultsClick,
+    onResultsDoubleClick, setTab, schedulePlaceInk, switchTabByKey, runChipAction });
+})(window.Sorvane);

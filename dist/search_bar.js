@@ -1,0 +1,363 @@
+// The search bar: the field, the scope button, its menu and the line under it, places, the bin
+// scope, and the browser-only build's safety line.
+(function (sv) {
+  "use strict";
+  var NATIVE = sv.NATIVE, DEMO = sv.DEMO, KIND_NAME = sv.KIND_NAME, PLACE_ICO = sv.PLACE_ICO, state = sv.state,
+    esc = sv.esc, nf = sv.nf, binLabel = sv.binLabel, toast = sv.toast, $ = sv.$, DOWNLOAD_URL = sv.DOWNLOAD_URL;
+
+  // ---- Search bar: scope button, scope line, scope menu --------------------------------------------
+  function defaultScope() {
+    return { type: NATIVE ? "everywhere" : "all" };
+  }
+  function isDefaultScope() {
+    return state.scope.type === "everywhere" || state.scope.type === "all";
+  }
+  function scopeFolder() {
+    var id = state.scope.id;
+    return state.folders.find(function (f) {
+      return f.id === id;
+    });
+  }
+  function scopeLook() {
+    var s = state.scope;
+    switch (s.type) {
+      case "everywhere": return ["🌐", "Everywhere"];
+      case "all": return ["🌐", "Everything here"];
+      case "demo": return ["🧪", "Demo computer"];
+      case "folder": {
+        var f = scopeFolder();
+        return ["📁", f ? f.name : "Folder"];
+      }
+      case "place": return [PLACE_ICO[s.place.kind] || "📁", s.place.label];
+      case "trash": return ["🗑️", binLabel()];
+    }
+    return ["🌐", "Everywhere"];
+  }
+  function renderScopeBtn() {
+    var look = scopeLook();
+    $("scopeIco").textContent = look[0];
+    $("scopeName").textContent = look[1];
+    $("scopeBtn").setAttribute("aria-label", "Search in: " + look[1] + ". Change where to search");
+  }
+  // Open tabs count as searched only while the status reports the tabs source live.
+  function tabsLive() {
+    return !!(state.nativeStatus && (state.nativeStatus.sources || []).some(function (src) {
+      return src.id === "tabs" && /^live/.test(src.mode || "");
+    }));
+  }
+  function filterLabels() {
+    var labels = state.pq ? state.pq.labels.slice() : [];
+    if (state.kind !== "all") labels.push(KIND_NAME[state.kind]);
+    if (state.age !== "any") labels.push("last " + sv.ageOf(state.age)[1]);
+    return labels;
+  }
+  // The core's bin failure, without its "bin:" label, for the bin scope's line.
+  function binError() {
+    var errors = state.nativeErrors || [];
+    for (var i = 0; i < errors.length; i++) {
+      if (/^bin:/.test(errors[i])) return errors[i].replace(/^bin:\s*/, "");
+    }
+    return null;
+  }
+  function linkButton(act, text) {
+    return '<button type="button" class="link-btn" data-act="' + act + '">' + esc(text) + "</button>";
+  }
+  var EVERYWHERE_LINK = " · " + linkButton("everywhere", "Search everywhere");
+  function binScopeLine() {
+    var bin = binLabel();
+    if (!NATIVE) {
+      return "Searching a <b>made-up " + esc(bin) + "</b> (demo). Your browser can't see your real one; the " +
+        '<a href="' + esc(DOWNLOAD_URL) + '" target="_blank" rel="noopener noreferrer">desktop app</a> can.' + EVERYWHERE_LINK;
+    }
+    if (!sv.hasConsent("trash")) {
+      return "Sorvane needs your OK before it looks in your " + esc(bin) + " · " + linkButton("bin", "Review and allow") + EVERYWHERE_LINK;
+    }
+    var html = "Searching only your <b>" + esc(bin) + "</b>" + (state.q.trim() ? "" : ", most recently deleted first") +
+      " · " + linkButton("openbin", "Open the " + bin) + EVERYWHERE_LINK;
+    var error = binError();
+    if (error != null) html += '<br><span class="scope-warn">' + esc(error) + "</span>";
+    return html;
+  }
+  function placeScopeLine(place) {
+    var html = "Searching only in <b>" + esc(place.label) + '</b> <span class="mono small">' + esc(place.path) + "</span>";
+    if (!place.indexed && state.placeCount != null) {
+      html += state.placeDone ? " (" + nf(state.placeCount) + " items listed in memory)" : " · listing… " + nf(state.placeCount) + " items so far";
+    }
+    return html + EVERYWHERE_LINK;
+  }
+  function defaultScopeLine() {
+    if (NATIVE && !sv.hasConsent("everywhere")) {
+      return "Sorvane needs your OK before it searches this computer · " + linkButton("allow", "Review and allow");
+    }
+    var parts = [];
+    if (NATIVE) {
+      if (state.native.files) parts.push("<b>this computer</b>");
+      if (state.native.tabs && tabsLive()) parts.push("<b>open tabs</b>");
+      if (state.native.history) parts.push("<b>browser history</b>");
+      if (state.native.proc) parts.push("<b>running apps</b>");
+    }
+    if (state.demo && DEMO) parts.push("<b>demo data</b> (" + nf(DEMO.items.length) + " made-up items)");
+    state.folders.forEach(function (f) {
+      parts.push("<b>" + esc(f.name) + "</b> (" + nf(f.items.length) + (f.done ? "" : "… indexing") + ")");
+    });
+    if (!parts.length) return "No sources yet. Choose a folder, or turn demo data back on in the sidebar.";
+    var html = "Searching " + parts.join(" + ");
+    var labels = filterLabels();
+    if (labels.length) html += " · filtered to " + labels.map(esc).join(", ");
+    return html;
+  }
+  function renderScope() {
+    renderScopeBtn();
+    var s = state.scope;
+    var html = "";
+    if (s.type === "trash") html = binScopeLine();
+    else if (s.type === "place") html = placeScopeLine(s.place);
+    else if (s.type === "folder") {
+      var folder = scopeFolder();
+      html = folder ? "Searching only in your folder <b>" + esc(folder.name) + "</b> (" + nf(folder.items.length) + (folder.done ? "" : "… listing") + ")" + EVERYWHERE_LINK : "";
+    } else if (s.type === "demo") html = "Searching only the <b>demo computer</b> (made-up items)" + EVERYWHERE_LINK;
+    else html = defaultScopeLine();
+    $("scopeLine").innerHTML = html;
+  }
+  function openBinFolder() {
+    NATIVE.openBin().catch(function (error) {
+      toast(String(error));
+    });
+  }
+
+  function setScope(scope) {
+    state.scope = scope;
+    stopWatchingPlace();
+    if (NATIVE && scope.type === "place" && !scope.place.indexed) watchPlace(scope.place);
+    sv.refreshNative();
+    sv.search();
+    $("q").focus();
+  }
+  function setDemo(on) {
+    state.demo = on;
+    $("srcDemo").checked = on;
+    if (!on && state.openItem && state.openItem.demo) sv.closePreview();
+    sv.scheduleSearch();
+  }
+
+  // Places listed by the core first, then this session's, each path once.
+  function menuPlaceList() {
+    var seen = new Set();
+    return (state.menuPlaces || []).concat(state.sessionPlaces).filter(function (place) {
+      if (seen.has(place.path)) return false;
+      seen.add(place.path);
+      return true;
+    });
+  }
+  function scopeEntries() {
+    var bin = binLabel();
+    if (NATIVE) {
+      var entries = [{ ico: "🌐", title: "Everywhere", line: "This computer, drives, browsers, open tabs and apps", scope: { type: "everywhere" } }];
+      menuPlaceList().forEach(function (place) {
+        var space = sv.placeSpace(place);
+        entries.push({
+          ico: PLACE_ICO[place.kind] || "📁",
+          title: place.label,
+          line: (space ? space + " · " : "") + place.path + (place.indexed ? "" : " · asks first"),
+          place: place
+        });
+      });
+      entries.push({ ico: "📂", title: "Choose a folder…", line: "Pick any folder. Asks first", act: "pick" });
+      entries.push({ ico: "🗑️", title: bin, line: "Deleted files, with Restore. Asks first", act: "bin" });
+      return entries;
+    }
+    var web = [
+      { ico: "🌐", title: "Everything here", line: "The demo computer and folders you've added", scope: { type: "all" } },
+      { ico: "🧪", title: "Demo computer", line: "A made-up computer to try things on", scope: { type: "demo" } }
+    ];
+    state.folders.forEach(function (f) {
+      web.push({ ico: "📁", title: f.name, line: nf(f.items.length) + " items · this tab only", scope: { type: "folder", id: f.id } });
+    });
+    web.push({ ico: "📂", title: "Choose a folder on this device…", line: "Asks first. Nothing is uploaded", act: "pick" });
+    web.push({ ico: "🗑️", title: bin + " (demo)", line: "Made-up deleted files, to try Restore", act: "bin" });
+    return web;
+  }
+  var menuEntries = [];
+  function sameScope(a, b) {
+    return a.type === b.type && a.id === b.id;
+  }
+  function entryIsCurrent(entry) {
+    var current = state.scope;
+    if (entry.place) return current.type === "place" && current.place.path === entry.place.path;
+    if (entry.scope) return sameScope(entry.scope, current);
+    return entry.act === "bin" && current.type === "trash";
+  }
+  function renderScopeMenu() {
+    menuEntries = scopeEntries();
+    var html = '<p class="menu-head" aria-hidden="true">Where to search</p>';
+    html += menuEntries.map(function (e, i) {
+      var on = entryIsCurrent(e);
+      return (
+        '<button type="button" role="menuitemradio" class="menu-item" aria-checked="' + on + '" data-entry="' + i + '" tabindex="-1">' +
+        '<span class="mi-ico" aria-hidden="true">' + esc(e.ico) + '</span><span class="mi-text"><span class="mi-title">' + esc(e.title) +
+        '</span><span class="mi-line" title="' + esc(e.line) + '">' + esc(e.line) + '</span></span><span class="mi-tick" aria-hidden="true">' + (on ? "✓" : "") + "</span></button>"
+      );
+    }).join("");
+    if (!NATIVE) html += '<p class="menu-foot">Your whole computer, every drive and browser: the desktop app.</p>';
+    $("scopeMenu").innerHTML = html;
+  }
+  // The desktop build lists the core's places first; a failure lists none.
+  var menuOpening = 0;
+  function openScopeMenu() {
+    if (!NATIVE) return showScopeMenu();
+    var ticket = ++menuOpening;
+    NATIVE.places().then(
+      function (places) {
+        state.menuPlaces = Array.isArray(places) ? places : [];
+      },
+      function () {
+        state.menuPlaces = [];
+      }
+    ).then(function () {
+      if (ticket === menuOpening) showScopeMenu();
+    });
+  }
+  function showScopeMenu() {
+    renderScopeMenu();
+    $("scopeMenu").hidden = false;
+    $("scopeBtn").setAttribute("aria-expanded", "true");
+    var items = $("scopeMenu").querySelectorAll(".menu-item");
+    var current = $("scopeMenu").querySelector('[aria-checked="true"]') || items[0];
+    if (current) current.focus();
+  }
+  function closeScopeMenu(refocus) {
+    menuOpening++;
+    if ($("scopeMenu").hidden) return;
+    $("scopeMenu").hidden = true;
+    $("scopeBtn").setAttribute("aria-expanded", "false");
+    if (refocus) $("scopeBtn").focus();
+  }
+  function chooseMenuEntry(index) {
+    var entry = menuEntries[index];
+    closeScopeMenu(false);
+    if (!entry) return;
+    if (entry.act === "pick") return sv.chooseFolder();
+    if (entry.act === "bin") return openBinScope();
+    if (entry.place) return choosePlace(entry.place);
+    if (entry.scope.type === "demo" && !state.demo) setDemo(true);
+    setScope(entry.scope);
+  }
+  function moveMenuFocus(step) {
+    var items = Array.prototype.slice.call($("scopeMenu").querySelectorAll(".menu-item"));
+    var at = items.indexOf(document.activeElement);
+    var next = items[(at + step + items.length) % items.length];
+    if (next) next.focus();
+  }
+
+  // ---- Search bar: places, picked folders and the bin ------------------------------------------------
+  function choosePlace(place) {
+    var go = function () {
+      var known = state.sessionPlaces.some(function (p) {
+        return p.path === place.path;
+      });
+      if (!known) state.sessionPlaces.push(place);
+      setScope({ type: "place", place: place });
+    };
+    if (sv.hasConsent("place:" + place.path)) return go();
+    sv.askPlace(place).then(function (allowed) {
+      if (allowed) go();
+    });
+  }
+  // The desktop picker: the question first, then the system's picker; the pick itself is the consent.
+  function pickFolderDesktop() {
+    sv.askPickFolder().then(function (allowed) {
+      if (!allowed) return;
+      NATIVE.pickFolder().then(
+        function (place) {
+          if (!place || !place.path) return;
+          state.consented.add("place:" + place.path);
+          choosePlace(place);
+        },
+        function (error) {
+          toast("Could not open the folder picker: " + error);
+        }
+      );
+    });
+  }
+  function openBinScope() {
+    if (!NATIVE || sv.hasConsent("trash")) return setScope({ type: "trash" });
+    sv.askBin().then(function (allowed) {
+      if (allowed) setScope({ type: "trash" });
+      else renderScope();
+    });
+  }
+
+  // A place the system index does not cover is listed into memory by the core; its count grows
+  // while the listing runs, and a typed query is asked again on every tick so the results grow too.
+  var PLACE_POLL_MS = 800;
+  function watchPlace(place) {
+    stopWatchingPlace();
+    state.placeCount = 0;
+    state.placeDone = false;
+    var timer = setInterval(function () {
+      NATIVE.placeProgress(place.path).then(function (answer) {
+        var current = state.scope.type === "place" && state.scope.place.path === place.path;
+        if (state.placeTimer !== timer || !current || !Array.isArray(answer)) return;
+        state.placeCount = answer[0];
+        state.placeDone = !!answer[1];
+        if (state.placeDone) stopWatchingPlace();
+        if (state.q.trim()) sv.refreshNative();
+        else renderScope();
+      }, function () {});
+    }, PLACE_POLL_MS);
+    state.placeTimer = timer;
+  }
+  function stopWatchingPlace() {
+    clearInterval(state.placeTimer);
+    state.placeTimer = undefined;
+  }
+
+  // ---- Browser-only build: safety line, web note and offline worker ----------------------------------
+  var webNoteDone = false;
+  function renderWebTexts(query) {
+    if (NATIVE) return;
+    $("safetyLine").innerHTML =
+      '<span aria-hidden="true">🔒</span> <b>Browser version:</b> ' +
+      (query
+        ? "only the demo computer or a folder you pick. Nothing leaves this tab."
+        : "it searches only the <b>demo computer</b> or <b>a folder you pick</b>, after your browser asks you. It can't see the rest of your computer, can't change or delete anything, and nothing leaves this tab.") +
+      ' <button type="button" class="link-btn" data-act="verify">Check it</button>';
+    // The web note introduces the page; once the first query is typed it has done its job.
+    if (query) webNoteDone = true;
+    $("webNote").hidden = webNoteDone;
+  }
+  function onWebTextClick(event) {
+    var button = event.target.closest("button[data-act]");
+    if (!button) return;
+    if (button.dataset.act === "verify") sv.openVerify();
+    else if (button.dataset.act === "demo") sv.runDemoSearch();
+  }
+
+  function setQuery(text) {
+    $("q").value = text;
+    state.q = text;
+    state.navigated = false;
+    sv.search();
+  }
+  function runSearchNow() {
+    var field = $("q");
+    if (!field.value.trim()) {
+      field.focus();
+      toast("Type a few letters of a name first, for example “budg”.");
+      return;
+    }
+    state.q = field.value;
+    state.nativeQ = null;
+    state.nativePending = undefined;
+    sv.search();
+    var stat = $("stat");
+    stat.classList.remove("flash");
+    void stat.offsetWidth; // restart the pulse animation
+    stat.classList.add("flash");
+    if (!state.results.length && !state.nativePending) $("empty").scrollIntoView({ behavior: "smooth", block: "nearest" });
+  }
+
+  Object.assign(sv, { defaultScope, isDefaultScope, scopeFolder, scopeLook, tabsLive, renderScope, openBinFolder,
+    setScope, setDemo, openScopeMenu, closeScopeMenu, chooseMenuEntry, moveMenuFocus, choosePlace, pickFolderDesktop,
+    openBinScope, stopWatchingPlace, renderWebTexts, onWebTextClick, setQuery, runSearchNow });
+})(window.Sorvane);

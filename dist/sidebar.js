@@ -1,0 +1,239 @@
+// The top bar's theme switch and the sidebar: filter chips, search tricks, picked folders, recent
+// searches, connected places and the desktop build's source switches.
+(function (sv) {
+  "use strict";
+  var NATIVE = sv.NATIVE, KINDS = sv.KINDS, AGES = sv.AGES, PLACE_ICO = sv.PLACE_ICO, state = sv.state,
+    storeSet = sv.storeSet, esc = sv.esc, nf = sv.nf, fmtSize = sv.fmtSize, fmtAgo = sv.fmtAgo, toast = sv.toast,
+    $ = sv.$;
+
+  // ---- Top bar: theme and scroll border -----------------------------------------------------------
+  function applyTheme(theme) {
+    var root = document.documentElement;
+    root.setAttribute("data-theme", theme);
+    $("themeBtn").setAttribute("aria-checked", theme === "dark" ? "true" : "false");
+    var meta = document.querySelector('meta[name="theme-color"]');
+    if (meta) meta.setAttribute("content", theme === "dark" ? "#0b0d12" : "#f6f7fb");
+  }
+  function currentTheme() {
+    return document.documentElement.getAttribute("data-theme") === "dark" ? "dark" : "light";
+  }
+  function flipTheme() {
+    var next = currentTheme() === "dark" ? "light" : "dark";
+    applyTheme(next);
+    storeSet("sv.theme", next);
+  }
+  function onScroll() {
+    $("topbar").classList.toggle("scrolled", window.scrollY > 4);
+  }
+
+  // ---- Sidebar -----------------------------------------------------------------------------------
+  var sidebarHideTimer = null;
+  function sidebarOpen() {
+    return !$("sidebar").hidden && $("sidebar").classList.contains("open");
+  }
+  function openSidebar() {
+    var side = $("sidebar");
+    clearTimeout(sidebarHideTimer);
+    side.hidden = false;
+    requestAnimationFrame(function () {
+      side.classList.add("open");
+    });
+    $("scrim").hidden = false;
+    $("menuBtn").setAttribute("aria-expanded", "true");
+    setTimeout(function () {
+      $("sideClose").focus();
+    }, 50);
+  }
+  function closeSidebar() {
+    var side = $("sidebar");
+    if (side.hidden) return;
+    side.classList.remove("open");
+    $("scrim").hidden = true;
+    $("menuBtn").setAttribute("aria-expanded", "false");
+    clearTimeout(sidebarHideTimer);
+    sidebarHideTimer = setTimeout(function () {
+      if (!side.classList.contains("open")) side.hidden = true;
+    }, 300);
+  }
+  function toggleSidebar() {
+    if (sidebarOpen()) closeSidebar();
+    else openSidebar();
+  }
+
+  function renderSideChips() {
+    $("kindChips").innerHTML = KINDS.map(function (k) {
+      return (
+        '<button type="button" class="chip" data-kind="' + esc(k[0]) + '" aria-pressed="' + (state.kind === k[0]) + '">' +
+        (k[0] === "all" ? "" : '<span class="kdot k-' + esc(k[0]) + '" aria-hidden="true"></span>') +
+        esc(k[1]) + "</button>"
+      );
+    }).join("");
+    $("ageChips").innerHTML = AGES.map(function (a) {
+      return '<button type="button" class="chip" data-age="' + esc(a[0]) + '" aria-pressed="' + (state.age === a[0]) + '">' + esc(a[1]) + "</button>";
+    }).join("");
+  }
+  function chooseSideChip(event) {
+    var chip = event.target.closest("button");
+    if (!chip) return;
+    if (chip.dataset.kind) state.kind = chip.dataset.kind;
+    if (chip.dataset.age) state.age = chip.dataset.age;
+    renderSideChips();
+    sv.scheduleSearch();
+  }
+
+  function runTrick(trick) {
+    var before = $("q").value.trim();
+    var next = before ? before + " " + trick : NATIVE ? trick : "a " + trick;
+    $("q").value = next;
+    state.q = next;
+    state.navigated = false;
+    closeSidebar();
+    sv.search();
+    $("q").focus();
+    if (!before) toast("Now type a few letters of the name too.");
+  }
+
+  function renderFolders() {
+    $("folderList").innerHTML = state.folders.map(function (f) {
+      return (
+        '<div class="folder-row"><span class="folder-name" title="' + esc(f.name) + '">📁 ' + esc(f.name) + "</span>" +
+        '<span class="folder-count">' + nf(f.items.length) + (f.done ? "" : "…") + "</span>" +
+        '<button type="button" class="icon-btn small" data-remove="' + f.id + '" aria-label="Remove ' + esc(f.name) +
+        '" title="Release this folder">×</button></div>'
+      );
+    }).join("");
+  }
+
+  function addRecent(query) {
+    if (!query) return;
+    state.recent = [query].concat(state.recent.filter(function (r) {
+      return r !== query;
+    })).slice(0, 8);
+    renderRecent();
+  }
+  function renderRecent() {
+    $("recentList").innerHTML = state.recent.length
+      ? state.recent.map(function (r) {
+          return '<button type="button" class="chip mono" data-recent="' + esc(r) + '">' + esc(r) + "</button>";
+        }).join("")
+      : '<p class="muted">Nothing yet.</p>';
+  }
+  function useRecent(text) {
+    sv.setQuery(text);
+    closeSidebar();
+    $("q").focus();
+  }
+
+  // ---- Sidebar: connected places and source switches -------------------------------------------------
+  function openSidebarFromMenu() {
+    openSidebar();
+    if (NATIVE) refreshPlaces();
+  }
+  // A failed listing leaves the list as it was.
+  function refreshPlaces() {
+    NATIVE.places().then(function (places) {
+      state.listedPlaces = Array.isArray(places) ? places : [];
+      renderPlaces();
+    }, function () {});
+  }
+  function hasTotal(place) {
+    return typeof place.total === "number" && place.total > 0 && typeof place.free === "number";
+  }
+  function placeSpace(place) {
+    if (!hasTotal(place)) return place.fs || "";
+    return fmtSize(place.free) + " free of " + fmtSize(place.total) + (place.fs ? " · " + place.fs : "");
+  }
+  function placeBar(place) {
+    if (!hasTotal(place)) return "";
+    var used = Math.max(0, Math.min(100, Math.round(100 * (1 - place.free / place.total))));
+    var share = Math.round(used / 5) * 5;
+    return (
+      '<span class="space-bar" role="img" aria-label="' + used + '% used"><span class="space-fill w' + share + (used > 90 ? " full" : "") + '"></span></span>'
+    );
+  }
+  function renderPlaces() {
+    var places = state.listedPlaces || [];
+    $("placeList").innerHTML = places.length
+      ? places.map(function (place, i) {
+          var space = placeSpace(place);
+          return (
+            '<button type="button" class="place-row" data-place="' + i + '" title="' + esc("Search only in " + place.label) + '">' +
+            '<span class="pl-ico" aria-hidden="true">' + esc(PLACE_ICO[place.kind] || "📁") + "</span>" +
+            '<span class="pl-text"><b class="pl-label">' + esc(place.label) + '</b><span class="pl-path mono small">' + esc(place.path) + "</span>" +
+            placeBar(place) + (space ? '<span class="pl-space small">' + esc(space) + "</span>" : "") + "</span></button>"
+          );
+        }).join("")
+      : '<p class="muted">No drives found.</p>';
+  }
+  function choosePlaceFromList(event) {
+    var button = event.target.closest("[data-place]");
+    var place = button && (state.listedPlaces || [])[Number(button.dataset.place)];
+    if (!place) return;
+    closeSidebar();
+    sv.choosePlace(place);
+  }
+
+  function renderNativeSources() {
+    var status = state.nativeStatus;
+    var box = $("nativeSources");
+    if (!status || !Array.isArray(status.sources)) return;
+    box.innerHTML = status.sources.map(function (src) {
+      var on = state.native[src.id] === true && !!src.available;
+      var mode = src.mode || "";
+      if (src.id === "files" && typeof src.age_ms === "number") mode += " · updated " + fmtAgo(Date.now() - src.age_ms);
+      var row =
+        '<label class="switch-row src-row"><input type="checkbox" data-src="' + esc(src.id) + '"' + (on ? " checked" : "") + (src.available ? "" : " disabled") + ">" +
+        '<span class="switch" aria-hidden="true"></span><span><span class="sw-title">' + esc(src.label) +
+        (src.degraded ? ' <span class="limited">limited</span>' : "") + "</span>" +
+        '<span class="sw-note">' + esc(mode) + "</span>" + (src.note ? '<span class="sw-note">' + esc(src.note) + "</span>" : "") + "</span></label>";
+      if (src.id === "tabs" && src.available) {
+        row += '<button type="button" class="btn btn-small" id="setupTabs">Set up open tabs</button><div class="tabs-help" id="tabsHelp"></div>';
+      }
+      return row;
+    }).join("");
+    box.hidden = false;
+  }
+  function switchSource(event) {
+    var input = event.target.closest("input[data-src]");
+    if (!input) return;
+    state.native[input.dataset.src] = input.checked;
+    sv.refreshNative();
+  }
+  var TABS_STEPS = {
+    Chrome: "chrome://extensions",
+    Edge: "edge://extensions",
+    Brave: "brave://extensions",
+    Firefox: "about:debugging#/runtime/this-firefox"
+  };
+  function setupTabs() {
+    NATIVE.setupTabs().then(function (answer) {
+      var browsers = (answer && answer.browsers) || [];
+      var pages = [];
+      var hows = [];
+      browsers.forEach(function (b) {
+        if (!TABS_STEPS[b]) return;
+        pages.push('<span class="mono">' + esc(TABS_STEPS[b]) + "</span> (" + esc(b) + ")");
+        var how = b === "Firefox" ? "in Firefox: This Firefox, Load Temporary Add-on, pick manifest.json" : "turn on Developer mode, choose Load unpacked";
+        if (hows.indexOf(how) < 0) hows.push(how);
+      });
+      var steps = pages.length ? ["<li>Open " + pages.join(", ") + "</li>", "<li>" + esc(hows.join("; ")) + "</li>"] : [];
+      $("tabsHelp").innerHTML =
+        "<p>Registered with " + esc(browsers.join(", ")) + " ✅ Now add the extension:</p><ol>" + steps.join("") + "</ol>" +
+        (answer && answer.extension_dir ? '<button type="button" class="btn btn-small" id="showExtension">Show the extension folder</button>' : "");
+      var show = $("showExtension");
+      if (show) {
+        show.addEventListener("click", function () {
+          NATIVE.reveal(answer.extension_dir.replace(/[\/\\]+$/, "") + "/manifest.json", null).catch(function (error) {
+            toast(String(error));
+          });
+        });
+      }
+    }, function (error) {
+      toast(String(error));
+    });
+  }
+
+  Object.assign(sv, { applyTheme, flipTheme, onScroll, sidebarOpen, closeSidebar, toggleSidebar, renderSideChips,
+    chooseSideChip, runTrick, renderFolders, addRecent, renderRecent, useRecent, openSidebarFromMenu, placeSpace,
+    choosePlaceFromList, renderNativeSources, switchSource, setupTabs });
+})(window.Sorvane);

@@ -1,0 +1,59 @@
+// The one state object the page renders from.
+(function (sv) {
+  "use strict";
+  var NATIVE = sv.NATIVE;
+
+  // ---- The state ---------------------------------------------------------------------------------
+  var state = {
+    demo: true,
+    folders: [],
+    includeHidden: false,
+    kind: "all",
+    age: "any",
+    q: "",
+    pq: undefined,
+    results: [],
+    counts: undefined,
+    groups: null,
+    shown: 0,
+    sel: -1,
+    navigated: false,
+    tab: "list",
+    group: "none",
+    ms: undefined,
+    recent: [],
+    reads: 0,
+    readBytes: 0,
+    blocked: 0,
+    netStatus: "checking",
+    lastActive: Date.now(),
+    openItem: null,
+    objectUrl: null,
+    mapToggle: new Map(),
+    mapQ: undefined,
+    native: { files: true, tabs: true, history: true, proc: true },
+    nativeHits: [],
+    nativeQ: null,
+    nativePending: undefined,
+    nativeSeq: 0,
+    nativeStatus: null,
+    nativeMs: undefined,
+    nativeErrors: undefined,
+    askedEverywhere: undefined,
+    scope: { type: NATIVE ? "everywhere" : "all" },
+    sessionPlaces: [],
+    consented: new Set(),
+    placeTimer: undefined,
+    placeCount: undefined,
+    placeDone: undefined,
+    listedPlaces: undefined,
+    menuPlaces: undefined,
+    upgraded: undefined,
+    demoBin: null,
+    nativeTimer: 0,
+    restoring: null,
+    tourSlide: 0
+  };
+
+  Object.assign(sv, { state });
+})(window.Sorvane);
