@@ -31,7 +31,7 @@ async function main() {
       const t = await page.evaluate(() => {
         const at = (name) => performance.getEntriesByName(name)[0].startTime;
         const paint = performance.getEntriesByType("paint").find((p) => p.name === "first-contentful-paint");
-        // The page's own script: building the demo computer, then app.js from its first line to ready.
+        // The page's own scripts: building the demo computer, then base.js's first line to ready.
         const demo = at("sv-demo-ready") - at("sv-script-start");
         return { script: demo + at("sv-ready") - at("sv-app-start"), demo, paint: paint ? paint.startTime : NaN };
       });
