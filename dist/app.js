@@ -132,11 +132,12 @@
     sv.wireIntro();
     sv.wireClean();
 
+    // Every key and pointer action is use, seen before any handler can stop it.
+    ["keydown", "pointerdown", "input", "wheel"].forEach(function (type) {
+      window.addEventListener(type, sv.markActive, { capture: true, passive: true });
+    });
     document.addEventListener("keydown", sv.onLocalKey, true);
     document.addEventListener("keydown", sv.onPageKey);
-    ["pointerdown", "input", "wheel"].forEach(function (type) {
-      document.addEventListener(type, sv.markActive, { passive: true });
-    });
     window.addEventListener("scroll", sv.onScroll, { passive: true });
     window.addEventListener("resize", sv.schedulePlaceInk);
     document.addEventListener("securitypolicyviolation", sv.countBlocked);

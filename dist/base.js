@@ -252,8 +252,8 @@
     return sv.state.demoBin;
   }
 
-  // The download page is not written yet; the project's README says how to get and build the app.
-  var DOWNLOAD_URL = "../README.md";
+  // The download page ships with the page files, so its links work wherever they are published.
+  var DOWNLOAD_URL = "download.html";
 
   Object.assign(sv, { NATIVE, DEMO, PREVIEW_MAX, IMAGE_MAX, IDLE_MS, PAGE, MAP_LEAVES, ITEM_CAP, SKIP_DIRS,
     CL_MAP_GROUPS, CL_LIST_GROUPS, SV_VERSION, IDLE_TICK_MS, DAY, KINDS, KIND_NAME, KIND_LABEL, AGES, PLACE_ICO,

@@ -180,27 +180,64 @@
       $("consentYes").addEventListener("click", onYes);
       dialog.addEventListener("close", onClose);
       openDialog("consent");
-      $("consentYes").focus();
+      // The question opens on its heading, never on a button: keys typed for the search field (a
+      // space, Enter) must not answer it. Only a deliberate press on a button does.
+      $("consentTitle").focus();
     });
+  }
+  // What the question for this computer reads, as this computer's status says: where the file names
+  // come from, and only the sources that are there.
+  function everywhereReads(status) {
+    var sources = {};
+    ((status && status.sources) || []).forEach(function (source) {
+      sources[source.id] = source;
+    });
+    var files = sources.files;
+    var fromIndex = files && /^system index/.test(files.mode || "");
+    var reads = [
+      bold("File and folder names, sizes and dates") + esc(
+        !files ? " on this computer"
+          : fromIndex ? " on this computer and connected drives, from the search index your system already keeps"
+          : " in your home folder: this computer keeps no search index, so Sorvane lists it into memory only, never written to disk")
+    ];
+    if (!status || (sources.history && sources.history.available)) {
+      reads.push(bold("Your browsers' history") + esc(", read-only. Private windows keep none, so they are never seen"));
+    }
+    if (!status || (sources.proc && sources.proc.available)) {
+      reads.push(bold("Names of running apps") + esc(", the way a task manager shows them"));
+    }
+    if (sources.tabs && sources.tabs.available) reads.push(bold("Open tabs") + esc(", only if you add the Sorvane Tabs extension"));
+    return reads;
+  }
+  // The status usually arrives before the question; when it has not, it is asked for first, and a
+  // failed request leaves out what only the status can tell.
+  function statusForQuestion() {
+    if (state.nativeStatus || !NATIVE) return Promise.resolve(state.nativeStatus);
+    return NATIVE.status().then(
+      function (status) {
+        sv.applyStatus(status);
+        return status;
+      },
+      function () {
+        return null;
+      }
+    );
   }
   function askEverywhere() {
     state.askedEverywhere = true;
-    askConsent({
-      key: "everywhere",
-      icon: "💻",
-      title: "Allow Sorvane to search this computer?",
-      remember: true,
-      reads: [
-        bold("File and folder names, sizes and dates") + esc(" on this computer and connected drives, from the search index your system already keeps"),
-        bold("Your browsers' history") + esc(", read-only. Private windows keep none, so they are never seen"),
-        bold("Names of running apps") + esc(", the way a task manager shows them"),
-        bold("Open tabs") + esc(", only if you add the Sorvane Tabs extension")
-      ]
+    statusForQuestion().then(function (status) {
+      return askConsent({
+        key: "everywhere",
+        icon: "💻",
+        title: "Allow Sorvane to search this computer?",
+        remember: true,
+        reads: everywhereReads(status)
+      });
     }).then(function (allowed) {
       state.askedEverywhere = undefined;
+      $("q").focus();
       if (!allowed) return sv.renderScope();
       sv.refreshNative();
-      $("q").focus();
       toast("Thanks 😊 Searching this computer now.");
     });
   }

@@ -109,7 +109,6 @@
     if (table && !event.altKey && !event.ctrlKey && !event.metaKey && runShortcut(table, event)) event.stopPropagation();
   }
   function onPageKey(event) {
-    markActive();
     if (sv.dialogHoldsKeys()) return;
     if (event.key === "Escape") {
       if (sv.anyDialogOpen()) return;

@@ -9,7 +9,9 @@
   var IDLE_WIPED = "Your searches were cleared after 5 idle minutes, as promised 🧹 Add a folder again whenever you like.";
 
   function hasSessionData() {
-    return state.folders.length > 0 || state.sessionPlaces.length > 0 || state.q !== "" || state.recent.length > 0 || !!state.openItem;
+    // A clean-up scan on hand, or still running, is what the user found too.
+    return state.folders.length > 0 || state.sessionPlaces.length > 0 || state.q !== "" || state.recent.length > 0 || !!state.openItem ||
+      !!sv.CL.scan || !!sv.CL.token;
   }
   // The one list of what a session gathered. Anything new that holds what the user searched, found,
   // picked or allowed must be cleared here too.
@@ -54,11 +56,43 @@
     state.reads = 0;
     state.readBytes = 0;
     sv.closePreview();
-    // 8. Show the empty session.
+    // 8. Show the empty session. Hidden elements keep what they last showed until drawn again, so
+    // every element that showed session data is emptied here.
+    clearSessionMarkup();
     sv.renderFolders();
     sv.renderRecent();
     sv.search();
     toast(message || WIPED);
+  }
+  // Elements that show what a session found, previewed, scanned or allowed, with their text at start.
+  var SESSION_MARKUP = {
+    results: "", mapSvg: "", mapNote: "", empty: "", stat: "", facetKinds: "", scopeMenu: "",
+    pvName: "", pvPath: "", pvMeta: "", pvBody: "", pvFoot: "",
+    clSummary: "", clDup: "", clBig: "", clMapSvg: "", clMapNote: "", clSelText: "Nothing ticked", clBusyText: "Listing files…",
+    clConfirmBody: "", checkList: "", consentIcon: "💾", consentTitle: "Allow Sorvane to look here?", consentWhere: "", consentReads: "",
+    restoreWhere: "", restoreMsg: ""
+  };
+  function clearSessionMarkup() {
+    Object.keys(SESSION_MARKUP).forEach(function (id) {
+      $(id).textContent = SESSION_MARKUP[id];
+    });
+    ["mapSvg", "clMapSvg"].forEach(function (id) {
+      ["width", "height", "viewBox"].forEach(function (name) {
+        $(id).removeAttribute(name);
+      });
+    });
+    $("mapSvg").setAttribute("width", "0");
+    $("mapSvg").setAttribute("height", "0");
+    $("q").removeAttribute("aria-activedescendant");
+    $("pvDot").removeAttribute("style");
+    $("placeList").innerHTML = '<p class="muted">Open the menu to refresh.</p>';
+    sv.closeScopeMenu(false);
+    state.results = [];
+    state.counts = undefined;
+    state.groups = null;
+    state.pq = undefined;
+    state.shown = 0;
+    state.sel = -1;
   }
   function closeDialogIfOpen(id) {
     var dialog = $(id);
@@ -95,6 +129,7 @@
   // the host that served the page, and it carries no typed text, cookie or referrer.
   function probeNetwork() {
     var probe = "./__sv_probe__?" + Date.now();
+    state.probes.add(new URL(probe, location.href).href);
     return fetch(probe, { cache: "no-store", credentials: "omit", referrerPolicy: "no-referrer" }).then(
       function () {
         setNet("open");
@@ -111,8 +146,18 @@
     $("tNetState").textContent = blocked ? "internet blocked" : "internet NOT blocked";
     $("tNetShort").textContent = blocked ? "Nothing sent" : "Network open!";
   }
+  // A refused probe is told apart from a refused request of other code on the page by its exact
+  // address, which that code could not guess.
   function countBlocked(event) {
-    if (/^connect-src/.test(event.effectiveDirective || event.violatedDirective || "")) state.blocked++;
+    if (!/^connect-src/.test(event.effectiveDirective || event.violatedDirective || "")) return;
+    state.blocked++;
+    if (state.probes.has(event.blockedURI)) state.probesBlocked++;
+  }
+  function blockedText() {
+    var others = state.blocked - state.probesBlocked;
+    var text = nf(state.blocked) + " blocked " + plural(state.blocked, "attempt", "attempts") + " this session";
+    if (!others) return text + ", all of them the test.";
+    return text + ": " + nf(state.probesBlocked) + " of them the test, " + nf(others) + " by other code on this page.";
   }
 
   // ---- Privacy checks -----------------------------------------------------------------------------
@@ -199,8 +244,7 @@
     var html = "";
     if (state.netStatus === "blocked") {
       html += checkRow("pass", "Network requests are blocked",
-        "A test request just failed because this page's policy says <code>connect-src 'none'</code>. " + nf(state.blocked) + " blocked " +
-        plural(state.blocked, "attempt", "attempts") + " this session, all of them the test.");
+        "A test request just failed because this page's policy says <code>connect-src 'none'</code>. " + esc(blockedText()));
     } else {
       html += checkRow("fail", "Network requests are blocked",
         "The test request went through, so the security policy is not active here. Do not search anything private on this copy.");

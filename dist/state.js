@@ -25,6 +25,8 @@
     reads: 0,
     readBytes: 0,
     blocked: 0,
+    probes: new Set(), // addresses of the page's own network probes
+    probesBlocked: 0, // blocked attempts that were one of those probes
     netStatus: "checking",
     lastActive: Date.now(),
     openItem: null,

@@ -215,9 +215,9 @@
       $("whatsNew").close();
       sv.openBinScope();
     });
-    // The web build links the project's README, beside the page's folder; the desktop build hands
-    // the source address to the browser.
-    $("sourceLink").href = NATIVE ? SOURCE_URL : DOWNLOAD_URL;
+    // The web build links the download page's part on the source; the desktop build hands the source
+    // address to the browser.
+    $("sourceLink").href = NATIVE ? SOURCE_URL : DOWNLOAD_URL + "#source";
     $("sourceLink").addEventListener("click", openSourcePage);
   }
 

@@ -46,13 +46,13 @@ const THIS_COMPUTER = {
   icon: "💻",
   title: "Allow Sorvane to search this computer?",
   where: null,
+  // As the status of this computer says: no system index (the home folder is walked), and no open tabs.
   reads: [
-    "File and folder names, sizes and dates on this computer and connected drives, from the search index your system already keeps",
+    "File and folder names, sizes and dates in your home folder: this computer keeps no search index, so Sorvane lists it into memory only, never written to disk",
     "Your browsers' history, read-only. Private windows keep none, so they are never seen",
-    "Names of running apps, the way a task manager shows them",
-    "Open tabs, only if you add the Sorvane Tabs extension"
+    "Names of running apps, the way a task manager shows them"
   ],
-  bold: ["File and folder names, sizes and dates", "Your browsers' history", "Names of running apps", "Open tabs"],
+  bold: ["File and folder names, sizes and dates", "Your browsers' history", "Names of running apps"],
   remember: true,
   promises: true,
   allow: "Allow and search"

@@ -150,3 +150,41 @@ test("offline: once loaded from the host, the page works from its worker's cache
   assert.equal(await page.textContent("h1"), "Get the Sorvane desktop app", "so does the download page");
   assert.deepEqual(page.problems, []);
 });
+
+// dist/ is published on its own, so every link between the page files must stay inside it: each
+// address on the page, the privacy page and the download page is served by a host of dist/ alone.
+test("every link of the page files leads to a page file that the host serves", async (t) => {
+  // A host of its own: the offline test above takes the suite's host away.
+  const suite = await startSuite();
+  t.after(() => suite.close());
+  const page = await suite.open();
+  const pages = ["", "privacy.html", "download.html"];
+  const links = new Map();
+  for (const name of pages) {
+    await page.goto(suite.url + name);
+    await page.waitForFunction(() => document.readyState === "complete");
+    for (const href of await page.$$eval("a[href]", (as) => as.map((a) => a.href))) {
+      if (!links.has(href)) links.set(href, name || "index.html");
+    }
+  }
+  const own = [...links.keys()].filter((href) => href.startsWith(suite.url));
+  assert.ok(own.some((href) => href.startsWith(suite.url + "download.html")), "the download page is linked");
+  for (const href of own) {
+    const answer = await page.request.get(href.replace(/#.*$/, ""));
+    assert.equal(answer.status(), 200, href + " (linked from " + links.get(href) + ")");
+  }
+  const web = await page.goto(suite.url);
+  assert.ok(web.ok());
+  await page.waitForFunction(() => document.readyState === "complete");
+  for (const [selector, target] of [["#downloadLink", "download.html"], ["#sourceLink", "download.html#source"], ["#webNote a", "download.html"], [".trust-links .web-only a", "download.html"]]) {
+    assert.equal(await page.getAttribute(selector, "href"), target, selector);
+  }
+  // The download page says how to get the app and what it adds, with the source's address.
+  await page.goto(suite.url + "download.html");
+  const text = await page.textContent("main");
+  for (const part of ["What the desktop app adds", "Install the Debian package", "sudo apt install ./build/sorvane_*.deb", "Build from source", "make run"]) {
+    assert.ok(text.includes(part), "the download page holds " + part);
+  }
+  assert.equal(await page.getAttribute("#source + p a", "href"), "https://github.com/sorvane/sorvane");
+  assert.deepEqual(page.problems, []);
+});
