@@ -102,15 +102,22 @@ test("the demo bin: newest first with an empty query, from and deleted, Escape r
 
 test("a second toast replaces the first and stays its full time", async () => {
   await typeQuery(page, "");
+  // The page's own clock, paused: a toast's time passes only when the test moves the clock on.
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 1000);
   await page.click("#goBtn");
-  await page.waitForTimeout(2000);
+  await page.clock.runFor(2000);
   await page.click("#menuBtn");
+  await page.clock.runFor(50); // the sidebar opens in the next frame
   await page.waitForSelector("#sidebar.open");
   await page.click('[data-trick="type:image"]');
   const second = "Now type a few letters of the name too.";
   assert.equal(await page.textContent("#toast"), second);
-  await page.waitForTimeout(2400); // past the first toast's end
+  await page.clock.runFor(2400); // past the first toast's end
   assert.equal(await page.isVisible("#toast.show"), true);
   assert.equal(await page.textContent("#toast"), second);
-  await page.waitForFunction(() => !document.getElementById("toast").classList.contains("show"), null, { timeout: 3000 });
+  await page.clock.runFor(1399); // the second toast's full time, but for its last moment
+  assert.equal(await page.isVisible("#toast.show"), true);
+  await page.clock.runFor(1);
+  assert.equal(await page.isVisible("#toast.show"), false);
 });
