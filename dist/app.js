@@ -10,7 +10,7 @@
     if (NATIVE || !navigator.serviceWorker) return;
     var host = location.hostname;
     if (location.protocol !== "https:" && host !== "localhost" && host !== "127.0.0.1") return;
-    navigator.serviceWorker.register("sw.js").catch(function () {
+    navigator.serviceWorker.register("sw.js?v=" + encodeURIComponent(sv.SV_VERSION)).catch(function () {
       /* the page works without it; it just will not open offline */
     });
   }

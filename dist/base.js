@@ -19,7 +19,6 @@
   var SKIP_DIRS = ["node_modules", "__pycache__", ".git"];
   var CL_MAP_GROUPS = 40;
   var CL_LIST_GROUPS = 200;
-  var SV_VERSION = "0.3.0";
   var TOAST_MS = 3800;
   var IDLE_TICK_MS = 15000;
   var DAY = 86400000;
@@ -256,7 +255,7 @@
   var DOWNLOAD_URL = "download.html";
 
   Object.assign(sv, { NATIVE, DEMO, PREVIEW_MAX, IMAGE_MAX, IDLE_MS, PAGE, MAP_LEAVES, ITEM_CAP, SKIP_DIRS,
-    CL_MAP_GROUPS, CL_LIST_GROUPS, SV_VERSION, IDLE_TICK_MS, DAY, KINDS, KIND_NAME, KIND_LABEL, AGES, PLACE_ICO,
+    CL_MAP_GROUPS, CL_LIST_GROUPS, IDLE_TICK_MS, DAY, KINDS, KIND_NAME, KIND_LABEL, AGES, PLACE_ICO,
     TYPE_OF, UNIT, WHEN, PERIOD_DAYS, storeGet, storeSet, esc, nf, fmtSize, fmtAgo, fmtDate, extOf, kindOf, dirOf,
     lastSeg, bareUrl, binLabel, applyBinNames, trunc, plural, toast, $, prep, kindKey, isBinItem, refNow, demoBin,
     DOWNLOAD_URL });

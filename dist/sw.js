@@ -3,7 +3,8 @@
 // taken from the cache when it does not; every other request passes by untouched.
 "use strict";
 
-var CACHE = "sorvane-app-0.3.0";
+// The page registers the worker with its version ("sw.js?v=0.4.0"), so each version keeps its own cache.
+var CACHE = "sorvane-app-" + (new URL(self.location.href).searchParams.get("v") || "unversioned");
 var APP_FILES = [
   "./",
   "index.html",

@@ -1,8 +1,7 @@
 // The welcome tour, What's new and About, and the start-up chain between them.
 (function (sv) {
   "use strict";
-  var NATIVE = sv.NATIVE, SV_VERSION = sv.SV_VERSION, state = sv.state, storeGet = sv.storeGet,
-    storeSet = sv.storeSet, esc = sv.esc, toast = sv.toast, $ = sv.$, DOWNLOAD_URL = sv.DOWNLOAD_URL;
+  var NATIVE = sv.NATIVE, state = sv.state, storeGet = sv.storeGet, storeSet = sv.storeSet, esc = sv.esc, toast = sv.toast, $ = sv.$, DOWNLOAD_URL = sv.DOWNLOAD_URL;
 
   // ---- Welcome tour, What's new and About ----------------------------------------------------------
   var TOUR_SLIDES = 5;
@@ -49,6 +48,8 @@
       ]
     }
   ];
+  // The page's version is its newest release's; a test holds it equal to the project's.
+  var SV_VERSION = CHANGES[0].version;
   // Set by "Free up space": the tour then closes straight into Clean up, without the closing steps.
   var tourQuietClose = false;
 
@@ -221,6 +222,6 @@
     $("sourceLink").addEventListener("click", openSourcePage);
   }
 
-  Object.assign(sv, { renderAbout, showTabsClaims, startIntro, openWelcome, showSlide, runDemoSearch, openWhatsNew,
-    wireIntro });
+  Object.assign(sv, { SV_VERSION, renderAbout, showTabsClaims, startIntro, openWelcome, showSlide, runDemoSearch,
+    openWhatsNew, wireIntro });
 })(window.Sorvane);

@@ -2,7 +2,7 @@
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { startSuite, shot, typeQuery } = require("./harness");
+const { startSuite, shot, typeQuery, PAGE_VERSION } = require("./harness");
 
 let suite;
 let page;
@@ -48,7 +48,7 @@ const STATUS = {
   bin: "Trash",
   can_restore: true,
   platform: "linux",
-  version: "0.3.0",
+  version: PAGE_VERSION,
   hotkey: "Ctrl Shift Space",
   network_libraries: false
 };

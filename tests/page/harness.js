@@ -5,6 +5,7 @@ const fs = require("node:fs");
 const { chromium } = require("playwright-core");
 const { serve } = require("./server");
 const { attachCore } = require("./core_bridge");
+const { pageVersion } = require("./page_files");
 
 const DIST = path.resolve(__dirname, "../../dist");
 const ARTIFACTS = path.join(__dirname, "artifacts");
@@ -27,7 +28,7 @@ function launchChromium() {
 // so the start-up chain of tour and What's new stays out of a test's way. `firstVisit: true` opens the
 // page with nothing stored but `stored`. In the desktop build without "sv.consent" the consent question
 // for this computer still opens shortly after start; seed "sv.consent": "everywhere" to skip it.
-const PAGE_VERSION = /var SV_VERSION = "([^"]+)"/.exec(fs.readFileSync(path.join(DIST, "base.js"), "utf8"))[1];
+const PAGE_VERSION = pageVersion();
 const RETURNING_VISITOR = { "sv.welcomed": "1", "sv.welcomeNever": "1", "sv.seenVersion": PAGE_VERSION };
 
 // The page links a web-app manifest that only the browser-only build ships; its absence is expected here.

@@ -4,7 +4,7 @@ const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
-const { DIST, distFiles, loadedScripts, workerConstants } = require("./page_files");
+const { DIST, PROJECT_VERSION, distFiles, loadedScripts, pageVersion, workerConstants } = require("./page_files");
 
 const PAGE_SCRIPT_LINES = 800;
 
@@ -39,5 +39,17 @@ test("the page scripts load the ground first and start-up last, each a function 
     assert.match(code, /^\(function \(sv\) \{\n  "use strict";\n/, name + " is one function");
     assert.ok(code.trimEnd().endsWith("})(" + opener + ");"), name + " runs on load with the namespace");
     assert.ok(text.split("\n").length <= PAGE_SCRIPT_LINES, name + " stays under " + PAGE_SCRIPT_LINES + " lines");
+  }
+});
+
+test("one version: the project's, the page's newest release, and the worker's cache for the address the page registers", () => {
+  assert.match(PROJECT_VERSION, /^\d+\.\d+\.\d+$/);
+  assert.equal(pageVersion(), PROJECT_VERSION);
+  assert.equal(workerConstants("https://host.example/app/sw.js?v=" + PROJECT_VERSION).cache, "sorvane-app-" + PROJECT_VERSION);
+  assert.notEqual(workerConstants("https://host.example/app/sw.js?v=9.9.9").cache, workerConstants("https://host.example/app/sw.js?v=" + PROJECT_VERSION).cache);
+  for (const name of distFiles()) {
+    const text = fs.readFileSync(path.join(DIST, name), "utf8");
+    const copies = text.split(PROJECT_VERSION).length - 1;
+    assert.equal(copies, name === "tour.js" ? 1 : 0, name + " names the version " + (name === "tour.js" ? "once, in What's new" : "nowhere"));
   }
 });

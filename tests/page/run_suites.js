@@ -1,5 +1,6 @@
-// Runs every page suite (each *.test.js file) in its own Node test process, two at a time, each under
-// a deadline and each test in it under its own, so a hang fails with its name and the rest still run.
+// Runs every page suite (each *.test.js file) in its own Node process, two at a time, each under a
+// deadline and each test in it under its own (test_deadline.js), so a hang fails with its name and the
+// rest still run.
 // Usage: node run_suites.js [file.test.js ...]   (default: every *.test.js here)
 "use strict";
 const { spawn } = require("node:child_process");
@@ -7,7 +8,6 @@ const fs = require("node:fs");
 const path = require("node:path");
 
 const SUITE_SECONDS = 900;
-const TEST_SECONDS = 240;
 const PARALLEL = 2;
 
 const here = __dirname;
@@ -16,7 +16,7 @@ const files = process.argv.length > 2 ? process.argv.slice(2) : fs.readdirSync(h
 // One suite: its output is held and printed whole, so two suites never interleave their lines.
 function runSuite(file) {
   return new Promise((resolve) => {
-    const child = spawn(process.execPath, ["--test", "--test-timeout=" + TEST_SECONDS * 1000, file], { cwd: here, stdio: ["ignore", "pipe", "pipe"], detached: true });
+    const child = spawn(process.execPath, ["--require", "./test_deadline.js", file], { cwd: here, stdio: ["ignore", "pipe", "pipe"], detached: true });
     const out = [];
     child.stdout.on("data", (chunk) => out.push(chunk));
     child.stderr.on("data", (chunk) => out.push(chunk));

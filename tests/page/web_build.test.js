@@ -4,7 +4,7 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const { startSuite, rows, typeQuery } = require("./harness");
-const { distFiles } = require("./page_files");
+const { distFiles, PROJECT_VERSION } = require("./page_files");
 
 let suite;
 before(async () => {
@@ -129,6 +129,10 @@ test("offline: once loaded from the host, the page works from its worker's cache
   // Every file of the page folder but the worker itself.
   const app = ["/"].concat(distFiles().filter((name) => name !== "sw.js").map((name) => "/" + name));
   assert.deepEqual(cached, app.slice().sort());
+  // The worker is registered with the project's version and keeps one cache of that version.
+  const worker = await page.evaluate(() => navigator.serviceWorker.controller.scriptURL);
+  assert.equal(new URL(worker).search, "?v=" + PROJECT_VERSION);
+  assert.deepEqual(await page.evaluate(() => caches.keys()), ["sorvane-app-" + PROJECT_VERSION]);
 
   // The privacy checks agree: every cached file is the app's own.
   await page.click("#trustVerify");
