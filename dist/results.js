@@ -193,9 +193,9 @@
     for (var i = 0; i < state.shown; i++) {
       var item = state.results[i];
       if (grouped) {
-        var key = sv.groupKey(item);
+        var key = sv.groupKey(item, state.group);
         if (key !== previousKey) {
-          var label = sv.groupLabel(key);
+          var label = sv.groupLabel(key, state.group);
           html +=
             '<div class="ghead' + (state.group === "folder" ? " mono" : "") + '" role="row"><span role="rowheader" aria-colspan="2" title="' + esc(label) + '">' +
             '<span class="gname">' + esc(label) + '</span> <span class="gcount">' + nf(state.groups[key] || 0) + "</span></span></div>";

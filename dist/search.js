@@ -1,11 +1,10 @@
-// The search pipeline: the typed query and its filters, the lists a scope searches, scoring,
-// ranking and grouping.
+// The search pipeline: the typed query and its filters, scoring (its weights named), ranking and
+// grouping. No page and no state here: it takes lists and a query and answers, so Node runs its tests.
 (function (sv) {
   "use strict";
-  var NATIVE = sv.NATIVE, DEMO = sv.DEMO, PAGE = sv.PAGE, DAY = sv.DAY, KIND_NAME = sv.KIND_NAME, AGES = sv.AGES,
-    TYPE_OF = sv.TYPE_OF, UNIT = sv.UNIT, WHEN = sv.WHEN, PERIOD_DAYS = sv.PERIOD_DAYS, state = sv.state,
-    fmtSize = sv.fmtSize, extOf = sv.extOf, dirOf = sv.dirOf, kindKey = sv.kindKey, isBinItem = sv.isBinItem,
-    refNow = sv.refNow, demoBin = sv.demoBin;
+  var DAY = sv.DAY, KIND_NAME = sv.KIND_NAME, AGES = sv.AGES, TYPE_OF = sv.TYPE_OF, UNIT = sv.UNIT, WHEN = sv.WHEN,
+    PERIOD_DAYS = sv.PERIOD_DAYS, fmtSize = sv.fmtSize, extOf = sv.extOf, dirOf = sv.dirOf, kindKey = sv.kindKey,
+    refNow = sv.refNow;
 
   // ---- Search pipeline ------------------------------------------------------------------------------
   function tokens(text) {
@@ -108,70 +107,63 @@
     return true;
   }
 
-  function scopeLists() {
-    var s = state.scope;
-    if (s.type === "folder" && !sv.scopeFolder()) {
-      state.scope = s = { type: "all" };
-    }
-    var lists = [];
-    switch (s.type) {
-      case "demo":
-        if (DEMO) lists.push(DEMO.items);
-        break;
-      case "folder":
-        lists.push(sv.scopeFolder().items);
-        break;
-      case "place":
-        lists.push(state.nativeHits);
-        break;
-      case "trash":
-        lists.push(NATIVE ? state.nativeHits.filter(isBinItem) : demoBin());
-        break;
-      default:
-        if (state.demo && DEMO) lists.push(DEMO.items);
-        state.folders.forEach(function (f) {
-          lists.push(f.items);
-        });
-        if (NATIVE) {
-          lists.push(state.nativeHits.filter(function (hit) {
-            return state.native[hit.s] === true;
-          }));
-        }
-    }
-    return lists;
-  }
-
+  // How a match scores: where the words are found in the name, then a bonus for a recent change that
+  // fades over months (larger in the bin, where the newest deletion is usually the one wanted).
+  var SCORE = {
+    exactName: 1000, // the name is the typed text
+    nameStarts: 600, // the name starts with it
+    nameContains: 420, // the name holds it further in
+    wordsInName: 260, // every word is in the name, not together
+    elsewhere: 100, // a word only in the path, or no words at all
+    recent: 60,
+    recentInBin: 200,
+    recentFadeDays: 120
+  };
+  // Whole-disk answers bury the obvious under caches and toolchains: prefer shallow, visible files.
+  var FILES_SOURCE = { hiddenFolder: -180, perLevel: -4, deepest: -60, notFolder: 20 };
   var HIDDEN_SEGMENT = /[\/\\]\.[^\/\\]/;
   var SEPARATORS = /[\/\\]/g;
-  // Whole-disk answers bury the obvious under caches and toolchains: prefer shallow, visible files.
   function filesSourceAdjustment(item) {
-    var adjust = HIDDEN_SEGMENT.test(item.p) ? -180 : 0;
+    var adjust = HIDDEN_SEGMENT.test(item.p) ? FILES_SOURCE.hiddenFolder : 0;
     var seps = item.p.match(SEPARATORS);
-    adjust -= Math.min(60, 4 * (seps ? seps.length : 0));
-    if (item.k !== "folder") adjust += 20;
+    adjust += Math.max(FILES_SOURCE.deepest, FILES_SOURCE.perLevel * (seps ? seps.length : 0));
+    if (item.k !== "folder") adjust += FILES_SOURCE.notFolder;
     return adjust;
   }
+  function matchScore(item, toks, phrase, inName) {
+    if (!toks.length) return SCORE.elsewhere;
+    if (item.ln === phrase) return SCORE.exactName;
+    if (item.ln.indexOf(phrase) === 0) return SCORE.nameStarts;
+    if (item.ln.indexOf(phrase) > 0) return SCORE.nameContains;
+    return inName ? SCORE.wordsInName : SCORE.elsewhere;
+  }
 
-  function search() {
-    var started = performance.now();
-    var now = Date.now();
-    var pq = parseQuery(state.q.trim());
+  // An empty query finds nothing, except in the bin, which it lists whole.
+  function findsAnything(pq, inBin) {
+    return !!(pq.toks.length || pq.any || inBin);
+  }
+
+  // The answer to one query over the lists of a scope. `query`: pq (from parseQuery), kind and age
+  // (the sidebar's filters), inBin, group (a grouping mode or "none") and now (the clock scores are
+  // read against). The counts are per kind before the kind filter, for the facets.
+  function runQuery(lists, query) {
+    var pq = query.pq;
     var toks = pq.toks;
     var phrase = toks.join(" ");
-    var inBin = state.scope.type === "trash";
-    var timeWeight = inBin ? 200 : 60;
+    var recentWeight = query.inBin ? SCORE.recentInBin : SCORE.recent;
+    var fade = SCORE.recentFadeDays * DAY;
+    var now = query.now;
     var counts = {};
     var found = [];
     var scores = rankScores;
-    if (toks.length || pq.any || inBin) {
-      var lists = scopeLists();
+    if (findsAnything(pq, query.inBin)) {
       var listed = 0;
       for (var n = 0; n < lists.length; n++) listed += lists[n].length;
       scores = scoreSpace(listed);
-      var filtering = pq.any || state.age !== "any";
-      var days = pq.days || ageOf(state.age)[2];
+      var filtering = pq.any || query.age !== "any";
+      var days = pq.days || ageOf(query.age)[2];
       var cal = pq.days ? pq.cal : undefined;
-      var kindFilter = state.kind;
+      var kindFilter = query.kind;
       for (var l = 0; l < lists.length; l++) {
         var list = lists[l];
         for (var i = 0; i < list.length; i++) {
@@ -190,14 +182,8 @@
           var kind = kindKey(item);
           counts[kind] = (counts[kind] || 0) + 1;
           if (kindFilter !== "all" && kind !== kindFilter) continue;
-          var score;
-          if (!toks.length) score = 100;
-          else if (item.ln === phrase) score = 1000;
-          else if (item.ln.indexOf(phrase) === 0) score = 600;
-          else if (item.ln.indexOf(phrase) > 0) score = 420;
-          else if (inName) score = 260;
-          else score = 100;
-          if (item.t != null) score += timeWeight * Math.exp(-(now - item.t) / (120 * DAY));
+          var score = matchScore(item, toks, phrase, inName);
+          if (item.t != null) score += recentWeight * Math.exp(-(now - item.t) / fade);
           if (item.native && item.s === "files") score += filesSourceAdjustment(item);
           scores[found.length] = score;
           found.push(item);
@@ -207,38 +193,30 @@
     var order = rankMatches(found, scores);
     var results = new Array(order.length);
     for (var r = 0; r < order.length; r++) results[r] = found[order[r]];
-    state.groups = null;
-    if (state.group !== "none" && results.length) results = groupResults(results);
-    state.pq = pq;
-    state.results = results;
-    state.counts = counts;
-    state.ms = performance.now() - started;
-    if (NATIVE) sv.requestNative(pq.text);
-    state.shown = Math.min(PAGE, results.length);
-    state.sel = results.length ? 0 : -1;
-    sv.render();
+    if (query.group !== "none" && results.length) return groupResults(results, query.group, counts);
+    return { results: results, counts: counts, groups: null };
   }
 
   function urlHost(url) {
     var m = /^[a-z][a-z0-9+.-]*:\/\/([^\/?#]*)/i.exec(url);
     return m ? m[1] : url;
   }
-  function groupKey(item) {
-    if (state.group === "kind") return kindKey(item);
-    if (state.group === "place") return item.src;
+  function groupKey(item, mode) {
+    if (mode === "kind") return kindKey(item);
+    if (mode === "place") return item.src;
     if (item.url) return urlHost(item.url);
     return dirOf(item.p).replace(/\\/g, "/") || "/";
   }
-  function groupLabel(key) {
-    if (state.group === "kind") return key === "all" ? "Other" : KIND_NAME[key] || "Other";
+  function groupLabel(key, mode) {
+    if (mode === "kind") return key === "all" ? "Other" : KIND_NAME[key] || "Other";
     return key;
   }
   // Each group keeps its best item's place and pulls the rest of its group up behind it.
-  function groupResults(results) {
+  function groupResults(results, mode, counts) {
     var order = [];
     var byKey = new Map();
     results.forEach(function (item) {
-      var key = groupKey(item);
+      var key = groupKey(item, mode);
       var bucket = byKey.get(key);
       if (!bucket) {
         bucket = [];
@@ -247,23 +225,14 @@
       }
       bucket.push(item);
     });
-    state.groups = {};
+    var groups = {};
     var grouped = [];
     order.forEach(function (key) {
       var bucket = byKey.get(key);
-      state.groups[key] = bucket.length;
+      groups[key] = bucket.length;
       for (var i = 0; i < bucket.length; i++) grouped.push(bucket[i]);
     });
-    return grouped;
-  }
-
-  var searchFrame = 0;
-  function scheduleSearch() {
-    if (searchFrame) return;
-    searchFrame = requestAnimationFrame(function () {
-      searchFrame = 0;
-      search();
-    });
+    return { results: grouped, counts: counts, groups: groups };
   }
 
   // ---- Search pipeline: ranking many matches ----------------------------------------------------------
@@ -329,5 +298,6 @@
     return order;
   }
 
-  Object.assign(sv, { parseQuery, ageOf, search, groupKey, groupLabel, scheduleSearch });
+  Object.assign(sv, { SCORE, FILES_SOURCE, tokens, parseQuery, ageOf, passesFilters, findsAnything, runQuery, rankMatches,
+    groupKey, groupLabel });
 })(window.Sorvane);

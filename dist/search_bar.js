@@ -130,14 +130,14 @@
     stopWatchingPlace();
     if (NATIVE && scope.type === "place" && !scope.place.indexed) watchPlace(scope.place);
     sv.refreshNative();
-    sv.search();
+    search();
     $("q").focus();
   }
   function setDemo(on) {
     state.demo = on;
     $("srcDemo").checked = on;
     if (!on && state.openItem && state.openItem.demo) sv.closePreview();
-    sv.scheduleSearch();
+    scheduleSearch();
   }
 
   // Places listed by the core first, then this session's, each path once.
@@ -333,11 +333,73 @@
     else if (button.dataset.act === "demo") sv.runDemoSearch();
   }
 
+  // ---- Search bar: running the search ---------------------------------------------------------------
+  function scopeLists() {
+    var s = state.scope;
+    if (s.type === "folder" && !scopeFolder()) {
+      state.scope = s = { type: "all" };
+    }
+    var lists = [];
+    switch (s.type) {
+      case "demo":
+        if (DEMO) lists.push(DEMO.items);
+        break;
+      case "folder":
+        lists.push(scopeFolder().items);
+        break;
+      case "place":
+        lists.push(state.nativeHits);
+        break;
+      case "trash":
+        lists.push(NATIVE ? state.nativeHits.filter(sv.isBinItem) : sv.demoBin());
+        break;
+      default:
+        if (state.demo && DEMO) lists.push(DEMO.items);
+        state.folders.forEach(function (f) {
+          lists.push(f.items);
+        });
+        if (NATIVE) {
+          lists.push(state.nativeHits.filter(function (hit) {
+            return state.native[hit.s] === true;
+          }));
+        }
+    }
+    return lists;
+  }
+
+  // Runs the typed query over the scope's lists and shows the answer; in the desktop build it also asks
+  // the core, whose answer searches again when it lands.
+  function search() {
+    var started = performance.now();
+    var pq = sv.parseQuery(state.q.trim());
+    var inBin = state.scope.type === "trash";
+    var lists = sv.findsAnything(pq, inBin) ? scopeLists() : [];
+    var answer = sv.runQuery(lists, { pq: pq, kind: state.kind, age: state.age, inBin: inBin, group: state.group, now: Date.now() });
+    state.groups = answer.groups;
+    state.pq = pq;
+    state.results = answer.results;
+    state.counts = answer.counts;
+    state.ms = performance.now() - started;
+    if (NATIVE) sv.requestNative(pq.text);
+    state.shown = Math.min(sv.PAGE, answer.results.length);
+    state.sel = answer.results.length ? 0 : -1;
+    sv.render();
+  }
+
+  var searchFrame = 0;
+  function scheduleSearch() {
+    if (searchFrame) return;
+    searchFrame = requestAnimationFrame(function () {
+      searchFrame = 0;
+      search();
+    });
+  }
+
   function setQuery(text) {
     $("q").value = text;
     state.q = text;
     state.navigated = false;
-    sv.search();
+    search();
   }
   function runSearchNow() {
     var field = $("q");
@@ -349,7 +411,7 @@
     state.q = field.value;
     state.nativeQ = null;
     state.nativePending = undefined;
-    sv.search();
+    search();
     var stat = $("stat");
     stat.classList.remove("flash");
     void stat.offsetWidth; // restart the pulse animation
@@ -357,7 +419,7 @@
     if (!state.results.length && !state.nativePending) $("empty").scrollIntoView({ behavior: "smooth", block: "nearest" });
   }
 
-  Object.assign(sv, { defaultScope, isDefaultScope, scopeFolder, scopeLook, tabsLive, renderScope, openBinFolder,
+  Object.assign(sv, { search, scheduleSearch, defaultScope, isDefaultScope, scopeFolder, scopeLook, tabsLive, renderScope, openBinFolder,
     setScope, setDemo, openScopeMenu, closeScopeMenu, chooseMenuEntry, moveMenuFocus, choosePlace, pickFolderDesktop,
     openBinScope, stopWatchingPlace, renderWebTexts, onWebTextClick, setQuery, runSearchNow });
 })(window.Sorvane);
