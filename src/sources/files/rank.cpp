@@ -1,7 +1,10 @@
 #include "rank.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
+#include "base/ordered_scan.hpp"
 #include "base/unicode.hpp"
 #include "file_hit.hpp"
 
@@ -25,6 +28,26 @@ std::string_view after_last_slash(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// Reads each path's metadata, a few dozen paths per thread: the reads, not the ranking, are
+// most of a search with many matches.
+Hits describe_in_order(const std::vector<RankKey>& kept) {
+    constexpr std::size_t PATHS_PER_PART = 48;
+    const std::size_t parts = (kept.size() + PATHS_PER_PART - 1) / PATHS_PER_PART;
+    std::vector<std::optional<Hit>> described(kept.size());
+    scan_in_order(parts, scan_threads_available(), std::numeric_limits<std::size_t>::max(),
+                  [&](std::size_t part) {
+                      const std::size_t end = std::min(kept.size(), (part + 1) * PATHS_PER_PART);
+                      for (std::size_t i = part * PATHS_PER_PART; i < end; ++i)
+                          described[i] = file_hit(std::string(kept[i].bytes));
+                      return std::size_t{0};
+                  });
+    Hits hits;
+    hits.reserve(kept.size());
+    for (auto& hit : described)
+        if (hit) hits.push_back(std::move(*hit));
+    return hits;
+}
+
 }  // namespace
 
 RankKey rank_key(std::string_view path, std::string_view lowered_name, const Tokens& tokens) {
@@ -42,11 +65,7 @@ Hits rank_file_paths(const std::vector<std::string>& candidates, const Tokens& t
     }
     std::stable_sort(kept.begin(), kept.end());
     if (kept.size() > limit) kept.resize(limit);
-    Hits hits;
-    hits.reserve(kept.size());
-    for (const auto& key : kept)
-        if (auto hit = file_hit(std::string(key.bytes))) hits.push_back(std::move(*hit));
-    return hits;
+    return describe_in_order(kept);
 }
 
 }  // namespace sorvane

@@ -1,7 +1,6 @@
 #include "walk_search.hpp"
 
 #include <algorithm>
-#include <thread>
 
 #include "base/ordered_scan.hpp"
 #include "chunk_matcher.hpp"
@@ -12,8 +11,7 @@ namespace {
 
 // A long list is scanned on several threads, a chunk at a time; a short one is not worth a thread.
 std::size_t scan_threads(std::size_t chunks) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::min({cores, std::size_t{8}, chunks / 2 + 1});
+    return std::min(scan_threads_available(), chunks / 2 + 1);
 }
 
 // Lays the chunks' matches end to end in walk order, with the paths that hold a character that
