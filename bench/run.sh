@@ -10,7 +10,7 @@ mkdir -p "$SORVANE_BENCH_OUT"
 status=0
 for script in bench/*.sh; do
   [[ $script == bench/run.sh ]] && continue
-  echo "== $script"
+  echo "== $script (load $(cut -d' ' -f1-3 /proc/loadavg))"
   "$script" || { echo "!! $script failed"; status=1; }
 done
 exit $status

@@ -50,19 +50,22 @@ with open(listing, "w") as out:
 
 host, _, _ = walk_once()
 scope = {"path": tree, "indexed": False}
-for query, grep_chain in [("budget", [["budget"]]), ("report 2024", [["report"], ["2024"]])]:
+# Many matches, two words, a word with a letter outside ASCII, and no match. grep's output goes to a
+# pipe, as a search's answer does: to /dev/null it would stop at the first match.
+for query in ["budget", "budget 2021", "kyoto img_", "müller", "zzqx"]:
     core_ms, round_trip = [], []
     for _ in range(21):
         start = time.perf_counter()
         answer = host.call("locate", {"query": query, "sources": [], "scope": scope})
         round_trip.append((time.perf_counter() - start) * 1000)
         core_ms.append(answer["ms"])
-    first, *rest = grep_chain
-    pipeline = f"grep -F -i {first[0]} {listing}" + "".join(f" | grep -F -i {t[0]}" for t in rest)
-    grep_ms = median([timed(["sh", "-c", pipeline + " >/dev/null"]) for _ in range(RUNS * 2)])
+    words = query.split()
+    pipeline = " | ".join([f"grep -F -i -- '{words[0]}' '{listing}'"] +
+                          [f"grep -F -i -- '{word}'" for word in words[1:]]) + " | cat >/dev/null"
+    grep_ms = median([timed(["sh", "-c", pipeline]) for _ in range(RUNS * 2)])
     hits = len(answer["hits"])
     print(f"search '{query}': core {median(core_ms):.1f} ms (round trip {median(round_trip):.1f} ms, "
-          f"{hits} hits); grep {grep_ms:.1f} ms; ratio sorvane/grep {median(round_trip) / grep_ms:.2f}")
+          f"{hits} hits); grep {grep_ms:.1f} ms; ratio sorvane/grep {median(round_trip) / grep_ms:.3f}")
 host.close()
 
 memory = json.loads(subprocess.run([os.path.join(build, "sorvane-bench-walk"), tree],
