@@ -1,4 +1,5 @@
-"""Start-to-first-status of the window and of the core host, and the window's idle memory.
+"""Start-to-first-status of the window, of the core host and of a minimal WebKitGTK window (the peer,
+minimal_window.py), and the window's idle memory.
 
 The page asks for `status` as it starts; with no system index that call starts the walk of the home
 folder, whose first act is to open the home folder. That opening, seen through inotify on a home
@@ -79,7 +80,8 @@ def main():
     os.close(write)
     with os.fdopen(read) as display:
         display = ":" + display.readline().strip()
-    app_ms, host_ms, ui_kb, total_kb = [], [], [], []
+    app_ms, host_ms, minimal_ms, ui_kb, total_kb = [], [], [], [], []
+    minimal = ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "minimal_window.py")]
     try:
         for run in range(RUNS):
             home = os.path.join(root, "home%d" % run)
@@ -103,18 +105,26 @@ def main():
             host_ms.append(ms)
             host.stdin.close()
             host.wait()
+            peer, ms = one_start(env, home, minimal)
+            minimal_ms.append(ms)
+            peer.terminate()
+            peer.wait()
     finally:
         xvfb.terminate()
         xvfb.wait()
         shutil.rmtree(root, ignore_errors=True)
-    if None in app_ms or None in host_ms:
-        print("the first status call was not seen: app %s, host %s" % (app_ms, host_ms))
+    if None in app_ms or None in host_ms or None in minimal_ms:
+        print("the first status call was not seen: app %s, host %s, minimal window %s" % (app_ms, host_ms, minimal_ms))
         return 1
     app_median, host_median = statistics.median(app_ms), statistics.median(host_ms)
+    minimal_median = statistics.median(minimal_ms)
     print(json.dumps({
         "start_to_first_status_ms": {"window_median": round(app_median, 1), "core_host_median": round(host_median, 1),
                                      "window_runs": [round(v, 1) for v in app_ms],
-                                     "ratio_window_to_core_host": round(app_median / host_median, 1)},
+                                     "ratio_window_to_core_host": round(app_median / host_median, 1),
+                                     "minimal_window_median": round(minimal_median, 1),
+                                     "minimal_window_runs": [round(v, 1) for v in minimal_ms],
+                                     "ratio_window_to_minimal_window": round(app_median / minimal_median, 2)},
         "idle_resident_memory_mb": {"window_process": round(ui_kb[0] / 1024, 1),
                                     "window_with_web_engine_processes": round(total_kb[0] / 1024, 1)},
     }, indent=2))

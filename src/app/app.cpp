@@ -71,12 +71,13 @@ int run_app(int argc, char** argv) {
     // The graphics driver's shader cache is not worth a file in the user's home.
     g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE);
     ScratchFolder scratch;
+    PageLoad* load = start_page_load(scratch.path());
     WebKitWebView* view = create_page_view(scratch.path(), automation);
     GtkWindow* window = create_main_window(view);
     install_folder_picker(window);
     gtk_widget_show_all(GTK_WIDGET(window));
     gtk_window_present(window);
-    load_page_when_ready(view, scratch.path());
+    load_page_when_ready(load, view);
     register_global_shortcut(view);
     gtk_main();
     return 0;

@@ -76,31 +76,42 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), view);
 }
 
-struct FilterLoad {
-    WebKitWebView* view;
-    std::string folder;
+}  // namespace
+
+struct PageLoad {
+    std::string folder;  // where the filter is compiled; empty: no filter
+    WebKitWebView* view = nullptr;
+    bool compiled = false;
+    WebKitUserContentFilter* filter = nullptr;  // null when the compile failed
 };
 
-void on_filter_saved(GObject* store, GAsyncResult* result, gpointer data) {
-    auto* load = static_cast<FilterLoad*>(data);
-    GError* error = nullptr;
-    WebKitUserContentFilter* filter = webkit_user_content_filter_store_save_finish(
-        WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
-    if (filter != nullptr) {
+namespace {
+
+// Both the filter and the view are there: put the filter in front of the page and load it.
+void load_now(PageLoad* load) {
+    if (load->filter != nullptr) {
         webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(load->view),
-                                               filter);
-        webkit_user_content_filter_unref(filter);
-    } else {
-        // The policy still forbids every connection; the filter only doubles it.
-        g_clear_error(&error);
+                                               load->filter);
+        webkit_user_content_filter_unref(load->filter);
     }
+    webkit_web_view_load_uri(load->view, PAGE_URI);
+    g_object_unref(load->view);
+    delete load;
+}
+
+void on_filter_saved(GObject* store, GAsyncResult* result, gpointer data) {
+    auto* load = static_cast<PageLoad*>(data);
+    GError* error = nullptr;
+    // On failure the policy still forbids every connection; the filter only doubles it.
+    load->filter = webkit_user_content_filter_store_save_finish(
+        WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+    g_clear_error(&error);
+    load->compiled = true;
     g_object_unref(store);
     // The compiled filter is held in memory from here on; its file is not kept.
     std::error_code ignored;
     std::filesystem::remove_all(load->folder, ignored);
-    webkit_web_view_load_uri(load->view, PAGE_URI);
-    g_object_unref(load->view);
-    delete load;
+    if (load->view != nullptr) load_now(load);
 }
 
 }  // namespace
@@ -130,18 +141,24 @@ WebKitWebView* create_page_view(const std::string& scratch, bool automation) {
     return view;
 }
 
-void load_page_when_ready(WebKitWebView* view, const std::string& scratch) {
+PageLoad* start_page_load(const std::string& scratch) {
+    auto* load = new PageLoad;
     if (scratch.empty()) {
-        webkit_web_view_load_uri(view, PAGE_URI);
-        return;
+        load->compiled = true;
+        return load;
     }
-    std::string folder = scratch + "/filter";
-    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder.c_str());
+    load->folder = scratch + "/filter";
+    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(load->folder.c_str());
     GBytes* rules =
         g_bytes_new_static(NETWORK_FILTER, std::char_traits<char>::length(NETWORK_FILTER));
-    auto* load = new FilterLoad{WEBKIT_WEB_VIEW(g_object_ref(view)), folder};
     webkit_user_content_filter_store_save(store, "network", rules, nullptr, on_filter_saved, load);
     g_bytes_unref(rules);
+    return load;
+}
+
+void load_page_when_ready(PageLoad* load, WebKitWebView* view) {
+    load->view = WEBKIT_WEB_VIEW(g_object_ref(view));
+    if (load->compiled) load_now(load);
 }
 
 }  // namespace sorvane::app

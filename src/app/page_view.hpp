@@ -11,7 +11,15 @@ namespace sorvane::app {
 // removes at the end. With `automation` a WebDriver session may drive it (tests only).
 WebKitWebView* create_page_view(const std::string& scratch, bool automation);
 
-// Loads the page once the network filter, compiled in `scratch`, is in place.
-void load_page_when_ready(WebKitWebView* view, const std::string& scratch);
+// The page's load, waiting for the network filter and the view.
+struct PageLoad;
+
+// Starts compiling the network filter in `scratch` at once: the engine's first compile costs as
+// much as making the window, so both go on at the same time.
+PageLoad* start_page_load(const std::string& scratch);
+
+// Loads the page into `view` once the filter is in place (at once when there is no scratch
+// folder to compile it in). Takes `load`.
+void load_page_when_ready(PageLoad* load, WebKitWebView* view);
 
 }  // namespace sorvane::app
