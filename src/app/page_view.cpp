@@ -148,7 +148,8 @@ PageLoad* start_page_load(const std::string& scratch) {
         return load;
     }
     load->folder = scratch + "/filter";
-    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(load->folder.c_str());
+    WebKitUserContentFilterStore* store =
+        webkit_user_content_filter_store_new(load->folder.c_str());
     GBytes* rules =
         g_bytes_new_static(NETWORK_FILTER, std::char_traits<char>::length(NETWORK_FILTER));
     webkit_user_content_filter_store_save(store, "network", rules, nullptr, on_filter_saved, load);
