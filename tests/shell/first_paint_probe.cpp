@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     sorvane::app::ScratchFolder scratch;
+    sorvane::app::PageLoad* load = sorvane::app::start_page_load(scratch.path());
     WebKitWebView* view = sorvane::app::create_page_view(scratch.path(), /*automation=*/false);
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
     WebKitUserScript* probe =
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     gtk_window_set_default_size(GTK_WINDOW(window), 1180, 820);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show_all(window);
-    sorvane::app::load_page_when_ready(view, scratch.path());
+    sorvane::app::load_page_when_ready(load, view);
     g_timeout_add_seconds(REPORT_SECONDS, on_no_report, nullptr);
     gtk_main();
     gtk_widget_destroy(window);
