@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "task_pool.hpp"
@@ -93,7 +94,7 @@ class OrderedScan {
 
     void fail(std::exception_ptr error) {
         std::lock_guard guard(lock_);
-        if (!failure_) failure_ = error;
+        if (!failure_) failure_ = std::move(error);
         stop_before_.store(0);
     }
 
