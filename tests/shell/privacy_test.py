@@ -77,15 +77,16 @@ class Session(TimedTest):
         self.addCleanup(self.driver.close)
         # A returning visitor who allowed searching this computer: no tour, no question at start.
         self.driver.run("""for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
-            location.reload(); return null;""", RETURNING)
+            window.oldDocument = true; location.reload(); return null;""", RETURNING)
         wait_for("the page after reload", self.reloaded_page_ready)
 
     def reloaded_page_ready(self):
         # A script sent while the old document is being torn down fails in the driver; that is
-        # "not yet", not a failure.
+        # "not yet", not a failure. The old document is marked, so its finished state never counts.
         try:
             return self.driver.run(
-                "return document.readyState === 'complete' && !!document.getElementById('tNetState')"
+                "return !window.oldDocument && document.readyState === 'complete'"
+                " && !!document.getElementById('tNetState')"
                 " && document.getElementById('tNetState').textContent !== 'checking…'")
         except urllib.error.HTTPError:
             return False
