@@ -134,15 +134,23 @@
   function fmtAgo(t, now) {
     if (t == null) return "–";
     if (!relativeFormat) return new Date(t).toLocaleDateString();
-    var diff = (t - (now == null ? Date.now() : now)) / 1000;
+    var from = now == null ? Date.now() : now;
+    var diff = (t - from) / 1000;
     var secs = Math.abs(diff);
     var sign = diff < 0 ? -1 : 1;
     if (secs < 60) return relativeFormat.format(sign * Math.round(secs), "second");
     if (secs < 3600) return relativeFormat.format(sign * Math.round(secs / 60), "minute");
     if (secs < 86400) return relativeFormat.format(sign * Math.round(secs / 3600), "hour");
-    if (secs < 30 * 86400) return relativeFormat.format(sign * Math.round(secs / 86400), "day");
+    if (secs < 30 * 86400) return relativeFormat.format(calendarDays(from, t), "day");
     if (secs < 365 * 86400) return relativeFormat.format(sign * Math.round(secs / (30 * 86400)), "month");
     return relativeFormat.format(sign * Math.round(secs / (365 * 86400)), "year");
+  }
+  // Local calendar days from one time to another, as the age filters count them: 35 hours before
+  // ten in the morning is two days ago, not yesterday.
+  function calendarDays(from, to) {
+    var a = new Date(from);
+    var b = new Date(to);
+    return Math.round((Date.UTC(b.getFullYear(), b.getMonth(), b.getDate()) - Date.UTC(a.getFullYear(), a.getMonth(), a.getDate())) / 86400000);
   }
   var dateFormat = new Intl.DateTimeFormat(undefined, { year: "numeric", month: "numeric", day: "numeric", hour: "numeric", minute: "numeric", second: "numeric" });
   function fmtDate(t) {
@@ -194,10 +202,24 @@
     var el = $("toast");
     el.textContent = text;
     el.classList.add("show");
+    keepToastInSight();
     clearTimeout(toastTimer);
     toastTimer = setTimeout(function () {
       el.classList.remove("show");
+      if (el.matches(":popover-open")) el.hidePopover();
     }, TOAST_MS);
+  }
+  // A showing toast lives in the dialog on top, if any: everything outside an open modal dialog lies
+  // under its backdrop and is hidden from assistive technology. Shown again as a popover, it goes to
+  // the top of the top layer, above that dialog. Called again whenever a dialog closes.
+  function keepToastInSight() {
+    var el = $("toast");
+    if (!el.classList.contains("show")) return;
+    var host = (sv.topDialog && sv.topDialog()) || document.body;
+    if (el.parentNode !== host) host.appendChild(el);
+    if (!el.showPopover) return; // without popovers it stays an ordinary fixed box
+    if (el.matches(":popover-open")) el.hidePopover();
+    el.showPopover();
   }
   function $(id) {
     return document.getElementById(id);
@@ -257,6 +279,6 @@
   Object.assign(sv, { NATIVE, DEMO, PREVIEW_MAX, IMAGE_MAX, IDLE_MS, PAGE, MAP_LEAVES, ITEM_CAP, SKIP_DIRS,
     CL_MAP_GROUPS, CL_LIST_GROUPS, IDLE_TICK_MS, DAY, KINDS, KIND_NAME, KIND_LABEL, AGES, PLACE_ICO,
     TYPE_OF, UNIT, WHEN, PERIOD_DAYS, storeGet, storeSet, esc, nf, fmtSize, fmtAgo, fmtDate, extOf, kindOf, dirOf,
-    lastSeg, bareUrl, binLabel, applyBinNames, trunc, plural, toast, $, prep, kindKey, isBinItem, refNow, demoBin,
+    lastSeg, bareUrl, binLabel, applyBinNames, trunc, plural, toast, keepToastInSight, $, prep, kindKey, isBinItem, refNow, demoBin,
     DOWNLOAD_URL });
 })((window.Sorvane = {}));

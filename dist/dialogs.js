@@ -88,12 +88,24 @@
   var BACKDROP_CLOSES = ["welcome", "verify", "deleted"];
   // While one of these is open, page-wide keys stay with it.
   var HOLDS_KEYS = ["welcome", "verify", "consent", "deleted", "restore"];
+  // Dialogs in the order they were opened: the last one still open is on top.
+  var dialogOrder = [];
   function openDialog(id) {
     var dialog = $(id);
     sv.closeSidebar();
     sv.closeScopeMenu(false);
     applyBinNames();
-    if (!dialog.open) dialog.showModal();
+    if (dialog.open) return;
+    dialog.showModal();
+    dialogOrder = dialogOrder.filter(function (d) {
+      return d !== dialog;
+    }).concat([dialog]);
+    dialog.addEventListener("close", sv.keepToastInSight, { once: true });
+    sv.keepToastInSight();
+  }
+  function topDialog() {
+    for (var i = dialogOrder.length - 1; i >= 0; i--) if (dialogOrder[i].open) return dialogOrder[i];
+    return null;
   }
   function dialogHoldsKeys() {
     return HOLDS_KEYS.some(function (id) {
@@ -285,7 +297,7 @@
     });
   }
 
-  Object.assign(sv, { askRestore, doRestore, showHelpSystem, searchBinFromHelp, openDialog, dialogHoldsKeys,
+  Object.assign(sv, { askRestore, doRestore, showHelpSystem, searchBinFromHelp, openDialog, topDialog, dialogHoldsKeys,
     anyDialogOpen, openDeleted, chooseFolder, wireDialogs, hasConsent, askConsent, askEverywhere, askBin, askPlace,
     askPickFolder });
 })(window.Sorvane);

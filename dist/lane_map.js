@@ -18,10 +18,67 @@
     if (text != null) el.textContent = text;
     return el;
   }
-  // A parent-to-child link of a folder tree: a curve leaving and arriving level.
-  function treeEdge(x1, y1, x2, y2) {
-    var mid = (x1 + x2) / 2;
-    return svgEl("path", { class: "m-edge", d: "M" + x1 + " " + y1 + " C" + mid + " " + y1 + " " + mid + " " + y2 + " " + x2 + " " + y2 });
+  // A parent-to-child link of a folder tree: level from the parent to `clear` (past the parent's own
+  // label, so the curve never strikes through it), then a curve arriving level at the child.
+  function treeEdge(x1, y1, x2, y2, clear) {
+    var from = Math.max(x1, Math.min(clear || x1, x2 - 24));
+    var mid = (from + x2) / 2;
+    return svgEl("path", {
+      class: "m-edge",
+      d: "M" + x1 + " " + y1 + " H" + from + " C" + mid + " " + y1 + " " + mid + " " + y2 + " " + x2 + " " + y2
+    });
+  }
+  // Label widths as drawn: a hidden text element of the drawing per class measures a label in that
+  // class (one element per class: a changed class is not always restyled before it is measured);
+  // while the drawing is not laid out (a hidden tab) an estimate per character stands in.
+  function labelMeter(svg) {
+    var probes = new Map();
+    var known = new Map();
+    function probeFor(cls) {
+      if (!probes.has(cls)) {
+        var probe = svgEl("text", { x: 0, y: -40, visibility: "hidden", "aria-hidden": "true", class: cls });
+        svg.appendChild(probe);
+        probes.set(cls, probe);
+      }
+      return probes.get(cls);
+    }
+    function width(text, cls) {
+      var key = cls + "\u0000" + text;
+      if (!known.has(key)) {
+        var probe = probeFor(cls);
+        probe.textContent = text;
+        known.set(key, probe.getComputedTextLength() || text.length * 7.5);
+      }
+      return known.get(key);
+    }
+    // The text shortened with "…" until it is at most `room` wide.
+    function fit(text, cls, room) {
+      if (width(text, cls) <= room) return text;
+      var low = 1;
+      var high = text.length - 1;
+      while (low < high) {
+        var mid = Math.ceil((low + high) / 2);
+        if (width(trunc(text, mid), cls) <= room) low = mid;
+        else high = mid - 1;
+      }
+      return trunc(text, low);
+    }
+    return {
+      width: width,
+      fit: fit,
+      done: function () {
+        probes.forEach(function (probe) {
+          probe.remove();
+        });
+      }
+    };
+  }
+  // Where each depth's column starts: past the room the widest label of the depth before needs
+  // (`needs[d]`, measured), so no label reaches the next column's dots or edges.
+  function columnStarts(needs, side, deepest) {
+    var xs = [side];
+    for (var d = 1; d <= deepest; d++) xs[d] = xs[d - 1] + (needs[d - 1] || 0);
+    return xs;
   }
   function newNode(label, extra) {
     var node = { label: label, kids: new Map(), order: [], leaves: 0 };
@@ -97,10 +154,13 @@
     return {
       narrow: narrow,
       row: 26,
-      col: narrow ? 118 : 200,
       side: narrow ? 18 : 24,
       margin: 18,
       laneGap: 14,
+      // A lane's title and count sit on a line of their own, clear of an open folder's name above its first row.
+      titleLine: 34,
+      curve: narrow ? 30 : 44, // room an edge needs to bend between a label's end and the next dot
+      laneRoom: narrow ? 40 : 56,
       folderLen: narrow ? 14 : 26
     };
   }
@@ -128,28 +188,54 @@
         y += geo.row;
         return;
       }
+      if (node.lane) y += geo.titleLine;
       var start = y;
-      if (node.lane) {
-        if (geo.narrow) y += 22;
-        start = y;
-      }
       var kids = node.order.map(function (k) {
         return node.kids.get(k);
       });
       kids.forEach(function (kid) {
         layout(kid, depth + 1);
       });
-      if (node.lane && y < start + 2 * geo.row) y = start + 2 * geo.row;
       node.top = kids.length ? kids[0].top : start;
       node.y = node.lane ? node.top : kids.length ? (kids[0].y + kids[kids.length - 1].y) / 2 : start;
       if (node.lane) {
-        node.band = { top: start - (geo.narrow ? 30 : 8), bottom: y - geo.row + 16 };
+        node.band = { top: start - geo.titleLine - 8, bottom: y - geo.row + 16 };
         bands.push(node.band);
         y += geo.laneGap;
       }
     }
     layout(root, -1);
     return { height: y + geo.margin, maxDepth: maxDepth, bands: bands };
+  }
+
+  // What a node shows: its words, each with its class and measured width, and how far right of its
+  // dot its open label reaches (the room its column needs before the next).
+  function mapWords(node, geo, meter) {
+    if (node.lane) {
+      var title = node.label.toUpperCase();
+      var count = node.leaves + " " + plural(node.leaves, "match", "matches");
+      return { title: title, count: count, titleW: meter.width(title, "m-lane-title"), countW: meter.width(count, "m-count") };
+    }
+    if (node.item) {
+      var name = trunc(node.item.n, 44);
+      return { name: name, nameW: meter.width(name, "m-leaf-name") };
+    }
+    var label = node.label;
+    if (geo.narrow && label.indexOf("/") >= 0) label = "…/" + label.slice(label.lastIndexOf("/") + 1);
+    label = trunc(label, geo.folderLen);
+    var inside = node.leaves + " inside";
+    return { name: label, nameW: meter.width(label, "m-folder-name"), inside: inside, insideW: meter.width(inside, "m-count") };
+  }
+  // Visits every drawn node (the children of closed folders are not drawn) with its parent.
+  function eachDrawn(root, visit) {
+    (function walk(node, parent) {
+      if (node.depth >= 0) visit(node, parent);
+      var open = node.key === "" || node.lane || (isFolderNode(node) && !node.collapsed);
+      if (!open || node.item) return;
+      node.order.forEach(function (k) {
+        walk(node.kids.get(k), node);
+      });
+    })(root, null);
   }
 
   function renderMap() {
@@ -164,7 +250,27 @@
     }
     annotateTree(root, "");
     var laid = layoutMap(root, shownResults.length, geo);
-    var width = 2 * geo.side + laid.maxDepth * geo.col + (geo.narrow ? 230 : 320);
+    var meter = labelMeter(svg);
+    var needs = [geo.laneRoom];
+    eachDrawn(root, function (node) {
+      node.words = mapWords(node, geo, meter);
+      if (isFolderNode(node) && !node.collapsed) needs[node.depth] = Math.max(needs[node.depth] || 0, 11 + node.words.nameW + geo.curve);
+    });
+    meter.done();
+    var xs = columnStarts(needs, geo.side, laid.maxDepth);
+    var xOf = function (node) {
+      return xs[node.depth];
+    };
+    // The drawing is as wide as its furthest word reaches, so every label stays inside it.
+    var reach = 0;
+    eachDrawn(root, function (node) {
+      var x = xOf(node), w = node.words;
+      if (node.lane) reach = Math.max(reach, 18 + w.titleW + 10 + w.countW);
+      else if (node.item) reach = Math.max(reach, x + 12 + w.nameW);
+      else if (node.collapsed) reach = Math.max(reach, x + 13 + w.nameW + 8 + w.insideW);
+      else reach = Math.max(reach, x + 11 + w.nameW);
+    });
+    var width = Math.ceil(reach + geo.side);
     svg.setAttribute("width", width);
     svg.setAttribute("height", laid.height);
     svg.setAttribute("viewBox", "0 0 " + width + " " + laid.height);
@@ -176,23 +282,16 @@
     laid.bands.forEach(function (band) {
       bandLayer.appendChild(svgEl("rect", { x: 8, y: band.top, width: width - 16, height: band.bottom - band.top, rx: 12, class: "m-band" }));
     });
-    var xOf = function (node) {
-      return geo.side + node.depth * geo.col;
-    };
-    (function draw(node) {
-      var open = node.key === "" || node.lane || (isFolderNode(node) && !node.collapsed);
-      if (node.depth >= 0) {
-        var drawn = mapNode(node, xOf(node), geo);
-        nodeLayer.appendChild(drawn[0]);
-        wordLayer.appendChild(drawn[1]);
+    eachDrawn(root, function (node, parent) {
+      var drawn = mapNode(node, xOf(node), geo);
+      nodeLayer.appendChild(drawn[0]);
+      wordLayer.appendChild(drawn[1]);
+      if (parent && parent.depth >= 0) {
+        var px = xOf(parent);
+        var clear = parent.lane ? px + 8 : px + 11 + parent.words.nameW + 4;
+        edgeLayer.appendChild(treeEdge(px + 6, parent.y, xOf(node) - 6, node.y, clear));
       }
-      if (!open || node.item) return;
-      node.order.forEach(function (k) {
-        var child = node.kids.get(k);
-        if (node.depth >= 0) edgeLayer.appendChild(treeEdge(xOf(node) + 6, node.y, xOf(child) - 6, child.y));
-        draw(child);
-      });
-    })(root);
+    });
     svg.appendChild(bandLayer);
     svg.appendChild(edgeLayer);
     svg.appendChild(nodeLayer);
@@ -210,35 +309,25 @@
     var write = function (wx, wy, cls, text) {
       words.appendChild(svgEl("text", { x: wx, y: wy, class: cls }, text));
     };
+    var w = node.words;
     var target;
     if (node.lane) {
       target = svgEl("g", { class: "m-lane" });
-      var count = node.leaves + " " + plural(node.leaves, "match", "matches");
-      var title = node.label.toUpperCase();
       target.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 8, class: "m-lane-dot" }));
-      if (geo.narrow) {
-        var ty = node.band.top + 18;
-        write(18, ty, "m-lane-title", title);
-        write(18 + title.length * 8 + 10, ty, "m-count m-lane-count", count);
-      } else {
-        write(x + 14, node.y + 4, "m-lane-title", title);
-        write(x + 14, node.y + 18, "m-count m-lane-count", count);
-      }
+      var ty = node.band.top + 18;
+      write(18, ty, "m-lane-title", w.title);
+      write(18 + w.titleW + 10, ty, "m-count m-lane-count", w.count);
       return [target, words];
     }
     if (node.item) {
       var item = node.item;
-      var name = trunc(item.n, 44);
       target = svgEl("g", { class: "m-leaf", tabindex: "0", role: "button", "data-idx": node.idx, "aria-label": "Preview " + item.n + " in " + item.p });
       target.appendChild(svgEl("title", null, item.p));
-      target.appendChild(svgEl("rect", { x: x - 8, y: node.y - 11, width: 22 + name.length * 7.6, height: 22, class: "m-hit" }));
+      target.appendChild(svgEl("rect", { x: x - 8, y: node.y - 11, width: 24 + w.nameW, height: 22, class: "m-hit" }));
       target.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 6, class: "m-dot k-" + kindKey(item) }));
-      write(x + 12, node.y + 4, "m-leaf-name", name);
+      write(x + 12, node.y + 4, "m-leaf-name", w.name);
       return [target, words];
     }
-    var label = node.label;
-    if (geo.narrow && label.indexOf("/") >= 0) label = "…/" + label.slice(label.lastIndexOf("/") + 1);
-    label = trunc(label, geo.folderLen);
     var open = !node.collapsed;
     target = svgEl("g", {
       class: "m-folder" + (open ? " open" : ""),
@@ -250,17 +339,16 @@
     });
     target.appendChild(svgEl("title", null, node.label + " (" + node.leaves + ")"));
     if (open) {
-      target.appendChild(svgEl("rect", { x: x - 7, y: node.y - 22, width: 20 + label.length * 7, height: 30, class: "m-hit" }));
+      target.appendChild(svgEl("rect", { x: x - 7, y: node.y - 22, width: 22 + w.nameW, height: 30, class: "m-hit" }));
       target.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 5, class: "m-fdot" }));
-      write(x + 11, node.y - 7, "m-folder-name", label);
+      write(x + 11, node.y - 7, "m-folder-name", w.name);
     } else {
-      var countX = x + 13 + label.length * 6.6 + 8;
-      var inside = node.leaves + " inside";
-      target.appendChild(svgEl("rect", { x: x - 9, y: node.y - 11, width: countX - x + 9 + inside.length * 6.6, height: 22, class: "m-hit" }));
+      var countX = x + 13 + w.nameW + 8;
+      target.appendChild(svgEl("rect", { x: x - 9, y: node.y - 11, width: countX - x + 11 + w.insideW, height: 22, class: "m-hit" }));
       target.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 7, class: "m-fdot closed" }));
       write(x, node.y + 4, "m-plus", "+");
-      write(x + 13, node.y + 4, "m-folder-name", label);
-      write(countX, node.y + 4, "m-count m-inside", inside);
+      write(x + 13, node.y + 4, "m-folder-name", w.name);
+      write(countX, node.y + 4, "m-count m-inside", w.inside);
     }
     return [target, words];
   }
@@ -356,7 +444,7 @@
   }
 
   // The map: one lane per set, branching to every folder that holds a copy. Green stays, red is ticked.
-  var CM = { top: 12, row: 24, col: 170, side: 22, laneHead: 40, laneGap: 12 };
+  var CM = { top: 12, row: 24, side: 22, laneHead: 40, laneGap: 12 };
   function layoutCleanMap(root) {
     var y = CM.top;
     var deepest = 0;
@@ -386,7 +474,16 @@
         node.y = (kids[0].y + kids[kids.length - 1].y) / 2;
       }
     })(root, -1);
-    return { width: 2 * CM.side + deepest * CM.col + 300, height: y + 8, bands: bands };
+    return { height: y + 8, deepest: deepest, bands: bands };
+  }
+  // A folder's shown name: on a narrow box only the last part of a folded chain, so the copies (what
+  // a person ticks) stay in sight.
+  function cleanFolderName(label, narrow) {
+    if (narrow && label.indexOf("/") >= 0) label = "…/" + label.slice(label.lastIndexOf("/") + 1);
+    return trunc(label, narrow ? 12 : 22);
+  }
+  function copyName(entry) {
+    return trunc(entry.n, 40) + (entry.stays ? "  (stays)" : "");
   }
   function renderCleanMap() {
     var svg = $("clMapSvg");
@@ -412,36 +509,84 @@
     });
     var root = buildTree(entries);
     var laid = layoutCleanMap(root);
-    svg.setAttribute("width", laid.width);
-    svg.setAttribute("height", laid.height);
-    svg.setAttribute("viewBox", "0 0 " + laid.width + " " + laid.height);
+    var view = svg.parentElement.clientWidth;
+    var narrow = view < 600;
+    var side = narrow ? 14 : CM.side;
+    var curve = narrow ? 24 : 44;
+    var meter = labelMeter(svg);
+    // Each lane gets columns of its own, as wide as its own folder names need.
+    root.order.forEach(function (key) {
+      var lane = root.kids.get(key);
+      var needs = [narrow ? 28 : 48];
+      var deepest = 0;
+      eachDrawn(lane, function (node) {
+        deepest = Math.max(deepest, node.depth);
+        if (node.lane) return;
+        if (node.item) {
+          node.nameW = meter.width(copyName(node.item), "cm-name");
+          return;
+        }
+        node.name = cleanFolderName(node.label, narrow);
+        node.nameW = meter.width(node.name, "m-folder-name");
+        needs[node.depth] = Math.max(needs[node.depth] || 0, 11 + node.nameW + curve);
+      });
+      // On a narrow box the folder columns share what is left once the copies' dots are in sight.
+      var used = needs.reduce(function (sum, need) {
+        return sum + need;
+      }, 0);
+      var room = view - side - 20;
+      if (narrow && used > room) {
+        var share = (room - needs[0]) / (used - needs[0]);
+        eachDrawn(lane, function (node) {
+          if (node.lane || node.item) return;
+          node.name = meter.fit(node.name, "m-folder-name", Math.max(16, needs[node.depth] * share - 11 - curve));
+          node.nameW = meter.width(node.name, "m-folder-name");
+        });
+        for (var d = 1; d < needs.length; d++) needs[d] = Math.floor(needs[d] * share);
+      }
+      var xs = columnStarts(needs, side, deepest);
+      eachDrawn(lane, function (node) {
+        node.x = xs[node.depth];
+      });
+    });
+    meter.done();
+    var reach = 0;
+    var xOf = function (node) {
+      return node.x;
+    };
     var bandLayer = svgEl("g");
     var edgeLayer = svgEl("g");
     var nodeLayer = svgEl("g");
-    var xOf = function (node) {
-      return CM.side + node.depth * CM.col;
-    };
+    svg.appendChild(bandLayer);
+    svg.appendChild(edgeLayer);
+    svg.appendChild(nodeLayer);
     laid.bands.forEach(function (lane) {
       var set = laneInfo.get(lane.label);
-      bandLayer.appendChild(svgEl("rect", { x: 6, y: lane.band.top, width: laid.width - 12, height: lane.band.bottom - lane.band.top, rx: 12, class: "m-band" }));
       var title = svgEl("text", { x: 18, y: lane.band.top + 18, class: "cm-title" });
       title.appendChild(svgEl("tspan", { class: "cm-lane-name" }, trunc(lane.label, 60)));
       title.appendChild(svgEl("tspan", { class: "cm-facts" }, "  ·  " + nf(set.files.length) + " copies, " + fmtSize(set.size) + " each  ·  "));
       title.appendChild(svgEl("tspan", { class: "cm-frees" }, "frees " + fmtSize(set.wasted)));
       bandLayer.appendChild(title);
+      reach = Math.max(reach, 18 + (title.getComputedTextLength() || title.textContent.length * 7));
     });
-    (function draw(node) {
-      if (node.depth >= 0) nodeLayer.appendChild(cleanMapNode(node, xOf(node)));
-      if (node.item) return;
-      node.order.forEach(function (k) {
-        var child = node.kids.get(k);
-        if (node.depth >= 0) edgeLayer.appendChild(treeEdge(xOf(node) + 6, node.y, xOf(child) - 6, child.y));
-        draw(child);
-      });
-    })(root);
-    svg.appendChild(bandLayer);
-    svg.appendChild(edgeLayer);
-    svg.appendChild(nodeLayer);
+    eachDrawn(root, function (node, parent) {
+      var x = xOf(node);
+      nodeLayer.appendChild(cleanMapNode(node, x));
+      if (!node.lane) reach = Math.max(reach, x + (node.item ? 12 : 11) + node.nameW);
+      if (parent && parent.depth >= 0) {
+        var px = xOf(parent);
+        var clear = parent.lane ? px + 7 : px + 11 + parent.nameW + 4;
+        edgeLayer.appendChild(treeEdge(px + 6, parent.y, x - 6, node.y, clear));
+      }
+    });
+    var width = Math.ceil(reach + side);
+    svg.setAttribute("width", width);
+    svg.setAttribute("height", laid.height);
+    svg.setAttribute("viewBox", "0 0 " + width + " " + laid.height);
+    laid.bands.forEach(function (lane) {
+      var band = svgEl("rect", { x: 6, y: lane.band.top, width: width - 12, height: lane.band.bottom - lane.band.top, rx: 12, class: "m-band" });
+      bandLayer.insertBefore(band, bandLayer.firstChild);
+    });
     $("clMapNote").textContent = note + (groups.length > CL_MAP_GROUPS ? " Showing the " + CL_MAP_GROUPS + " sets that free the most space." : "");
   }
   function cleanMapNode(node, x) {
@@ -450,13 +595,12 @@
       var folder = svgEl("g", { class: "cm-folder" });
       folder.appendChild(svgEl("title", null, node.label));
       folder.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 5, class: "m-fdot" }));
-      folder.appendChild(svgEl("text", { x: x + 11, y: node.y - 7, class: "m-folder-name" }, trunc(node.label, 22)));
+      folder.appendChild(svgEl("text", { x: x + 11, y: node.y - 7, class: "m-folder-name" }, node.name));
       return folder;
     }
     var entry = node.item;
     var ticked = sv.CL.sel.has(entry.p);
     var look = ticked ? " ticked" : entry.stays ? " stays" : "";
-    var name = trunc(entry.n, 40) + (entry.stays ? "  (stays)" : "");
     var copy = svgEl("g", {
       class: "cm-copy" + look,
       tabindex: "0",
@@ -466,9 +610,9 @@
       "data-path": entry.p
     });
     copy.appendChild(svgEl("title", null, entry.p));
-    copy.appendChild(svgEl("rect", { x: x - 8, y: node.y - 11, width: 22 + name.length * 7.2, height: 22, class: "m-hit" }));
+    copy.appendChild(svgEl("rect", { x: x - 8, y: node.y - 11, width: 24 + node.nameW, height: 22, class: "m-hit" }));
     copy.appendChild(svgEl("circle", { cx: x, cy: node.y, r: 6, class: "cm-ring" }));
-    copy.appendChild(svgEl("text", { x: x + 12, y: node.y + 4, class: "cm-name" }, name));
+    copy.appendChild(svgEl("text", { x: x + 12, y: node.y + 4, class: "cm-name" }, copyName(entry)));
     return copy;
   }
   function cleanMapAction(target, byKey) {

@@ -54,8 +54,9 @@
   function showMessage(html) {
     $("pvBody").innerHTML = '<p class="pv-msg">' + html + "</p>";
   }
-  function showText(text) {
+  function showText(text, look) {
     var pre = document.createElement("pre");
+    if (look) pre.className = look;
     pre.textContent = text;
     $("pvBody").textContent = "";
     $("pvBody").appendChild(pre);
@@ -104,7 +105,7 @@
     } else if (answer.kind === "image") {
       showImage(answer.body, "Preview of " + item.n);
     } else if (answer.kind === "binary") {
-      showText("Binary file. First 512 bytes as hex:\n\n" + answer.body);
+      showText("Binary file. First 512 bytes as hex:\n\n" + answer.body, "hex");
     } else {
       showText(answer.body + (answer.size > PREVIEW_MAX ? "\n\n… preview stops at 64 KB" : ""));
     }
@@ -272,7 +273,7 @@
     var zeros = 0;
     for (var i = 0; i < Math.min(BINARY_PROBE, bytes.length); i++) if (bytes[i] === 0) zeros++;
     if (zeros && !TEXT_EXT.test(item.n)) {
-      showText("Binary file. First " + HEX_BYTES + " bytes as hex:\n\n" + hexdump(bytes.subarray(0, HEX_BYTES)));
+      showText("Binary file. First " + HEX_BYTES + " bytes as hex:\n\n" + hexdump(bytes.subarray(0, HEX_BYTES)), "hex");
     } else {
       var text = new TextDecoder("utf-8").decode(bytes);
       showText(file.size > PREVIEW_MAX ? text + "\n\n… preview stops at 64 KB" : text);

@@ -180,7 +180,7 @@
       '<div class="row' + (bin ? " bin" : "") + '" role="row" id="r' + index + '" data-i="' + index + '" aria-selected="' + (index === state.sel) + '">' +
       '<div class="cell-main" role="gridcell"><span class="kico k-' + esc(kind) + '" aria-hidden="true">' + esc(iconText(item)) + "</span>" +
       '<span class="rtext"><span class="rname">' + highlight(item.n, words) + "</span>" +
-      '<span class="rwhere mono"><bdi>' + highlight(where, words) + "</bdi></span>" +
+      '<span class="rwhere mono" title="' + esc(where) + '"><bdi>' + highlight(where, words) + "</bdi></span>" +
       '<span class="rfacts">' + facts + "</span></span></div>" +
       '<div class="cell-acts" role="gridcell">' + rowButtons(item) + "</div></div>"
     );
@@ -328,16 +328,21 @@
     }
     var pq = state.pq || sv.parseQuery(q);
     var tips = [];
-    var words = q.split(/\s+/).filter(Boolean);
+    // A quoted phrase is one word: its chip shows it bare and puts it back in quotes.
+    var words = sv.queryWords(q);
+    var typed = function (w) {
+      return /\s/.test(w) ? '"' + w + '"' : w;
+    };
     if (words.length > 1) {
       tips.push("Every word must match. Try one word at a time: " + words.slice(0, 4).map(function (w) {
-        return chip("fill", w, w);
+        return chip("fill", w, typed(w));
       }).join(" "));
-    } else if (q.length > 2) {
-      var tip = "Try fewer letters: " + chip("fill", q.slice(0, -1), q.slice(0, -1));
-      if (q.length > 5) {
-        var half = q.slice(0, Math.ceil(q.length / 2));
-        tip += " " + chip("fill", half, half);
+    } else if (words.length && words[0].length > 2) {
+      var one = words[0];
+      var tip = "Try fewer letters: " + chip("fill", one.slice(0, -1), typed(one.slice(0, -1)));
+      if (one.length > 5) {
+        var half = one.slice(0, Math.ceil(one.length / 2));
+        tip += " " + chip("fill", half, typed(half));
       }
       tips.push(tip);
     }

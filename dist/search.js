@@ -7,8 +7,21 @@
     refNow = sv.refNow;
 
   // ---- Search pipeline ------------------------------------------------------------------------------
-  function tokens(text) {
-    return text.toLowerCase().split(/\s+/).filter(Boolean);
+  // The words of a query as typed: runs of non-space, or a phrase in double quotes (the closing quote
+  // may still be missing while typing), which is one word with its spaces and without its quotes.
+  var QUERY_WORD = /"([^"]*)"?|(\S+)/g;
+  function queryWords(text, phrases) {
+    var words = [];
+    var m;
+    QUERY_WORD.lastIndex = 0;
+    while ((m = QUERY_WORD.exec(text))) {
+      var phrase = m[1] != null;
+      var word = phrase ? m[1].trim().replace(/\s+/g, " ") : m[2];
+      if (!word) continue;
+      words.push(word);
+      if (phrases) phrases.push(phrase);
+    }
+    return words;
   }
   var FILTER_WORD = /^(ext|type|kind|size|modified|date):(.*)$/i;
   var SIZE_VALUE = /^(>=|<=|>|<)?(\d+(?:\.\d+)?)(b|kb?|mb?|gb?|tb?)?$/;
@@ -61,8 +74,9 @@
   function parseQuery(text) {
     var pq = { words: [], text: "", toks: [], ext: null, kind: null, min: null, max: null, days: 0, cal: undefined, labels: [], any: false };
     var labelOf = {};
-    text.split(/\s+/).filter(Boolean).forEach(function (word) {
-      var m = FILTER_WORD.exec(word);
+    var phrases = [];
+    queryWords(text, phrases).forEach(function (word, i) {
+      var m = phrases[i] ? null : FILTER_WORD.exec(word);
       var key = m ? m[1].toLowerCase() : "";
       var label = m ? readFilter(pq, key, m[2].toLowerCase()) : false;
       if (label === false) {
@@ -78,7 +92,9 @@
       }
     });
     pq.text = pq.words.join(" ");
-    pq.toks = tokens(pq.text);
+    pq.toks = pq.words.map(function (word) {
+      return word.toLowerCase();
+    });
     pq.any = pq.ext != null || pq.kind != null || pq.min != null || pq.max != null || pq.days > 0;
     return pq;
   }
@@ -87,11 +103,17 @@
       return a[0] === id;
     }) || AGES[0];
   }
+  // Web pages, programs and folders carry no file size (the core sends 0): a size filter never passes them.
+  var SIZELESS = { web: true, proc: true, folder: true };
+  function hasSize(item) {
+    return item.z != null && !SIZELESS[item.k];
+  }
   function passesFilters(item, pq, days, cal) {
     if (pq.ext && pq.ext.indexOf(extOf(item.n)) < 0) return false;
     if (pq.kind && kindKey(item) !== pq.kind) return false;
-    if (pq.min != null && (item.z == null || item.z < pq.min)) return false;
-    if (pq.max != null && (item.z == null || item.z > pq.max)) return false;
+    if ((pq.min != null || pq.max != null) && !hasSize(item)) return false;
+    if (pq.min != null && item.z < pq.min) return false;
+    if (pq.max != null && item.z > pq.max) return false;
     if (days) {
       if (item.t == null) return false;
       var ref = refNow(item);
@@ -298,6 +320,6 @@
     return order;
   }
 
-  Object.assign(sv, { SCORE, FILES_SOURCE, tokens, parseQuery, ageOf, passesFilters, findsAnything, runQuery, rankMatches,
+  Object.assign(sv, { SCORE, FILES_SOURCE, parseQuery, queryWords, ageOf, passesFilters, findsAnything, runQuery, rankMatches,
     groupKey, groupLabel });
 })(window.Sorvane);

@@ -28,7 +28,9 @@ async function searchFor(text) {
   return rows(page);
 }
 
-// query, the filter label the page must show (null: none, the word stays a word), and a check of every row.
+// query, the filter label the page must show (null: none, the word stays a word), and a check of every row
+// (NOTHING: the filter lets nothing of the demo through).
+const NOTHING = "nothing";
 const CASES = [
   ["ext:jpg,png", ".jpg, .png", (r) => /\.(jpg|png)$/.test(r.name)],
   ["ext:.PDF", ".pdf", (r) => r.name.endsWith(".pdf")],
@@ -39,10 +41,11 @@ const CASES = [
   ["type:sheet budget", "Sheets & data", (r) => r.icon === "DATA" && /budget/i.test(r.name + r.where)],
   ["size:10", "over 10 B", (r) => sizeFact(r) >= 10],
   ["size:0", "over 0 B", () => true],
-  ["size:<1023", "under 1023 B", (r) => r.icon === "WEB" || r.icon === "PROC"],
+  // No demo file is that small, and pages and programs have no size at all.
+  ["size:<1023", "under 1023 B", NOTHING],
   ["size:>1k", "over 1.0 KB", (r) => sizeFact(r) >= 1000],
   ["size:>10m", "over 10 MB", (r) => sizeFact(r) >= 10 * 1024 * 1024],
-  ["size:<1kb", "under 1.0 KB", (r) => r.icon === "WEB" || r.icon === "PROC"],
+  ["size:<1kb", "under 1.0 KB", NOTHING],
   ["size:>=1.5mb", "over 1.5 MB", (r) => sizeFact(r) >= 1.5 * 1024 * 1024 * 0.95],
   ["size:>10mb ext:mp4", "over 10 MB, .mp4", (r) => sizeFact(r) >= 10 * 1024 * 1024 && r.name.endsWith(".mp4")],
   ["modified:0d", null, null],
@@ -64,6 +67,10 @@ test("typed filters show their labels and let through only what they describe", 
       continue;
     }
     assert.match(line, new RegExp("filtered to " + label.replace(/[.*+?^${}()|[\]\\]/g, "\\$&") + "$"), query);
+    if (check === NOTHING) {
+      assert.deepEqual(found.map((r) => r.name), [], query);
+      continue;
+    }
     assert.ok(found.length > 0, query + " finds something in the demo");
     for (const row of found) assert.ok(check(row), query + " let through " + row.name);
   }

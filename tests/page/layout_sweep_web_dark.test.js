@@ -1,0 +1,3 @@
+// The layout sweep (layout_sweep.js): the web build in the dark theme at every width.
+"use strict";
+require("./layout_sweep").sweep("web", "dark");
