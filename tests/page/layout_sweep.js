@@ -215,7 +215,9 @@ function sweep(build, theme) {
     for (let p = 0; p < PAGES; p++) {
       const widths = SWEEP_WIDTHS.filter((_, i) => i % PAGES === p);
       if (!widths.length) continue;
-      test(`every state at ${widths.join(", ")} px`, async () => {
+      // Three widths of some twenty states each: longer than the page tests' usual deadline per test on
+      // a busy machine, and still well within the suite's.
+      test(`every state at ${widths.join(", ")} px`, { timeout: 800000 }, async () => {
         const page = await openBuild(suite, core, webFolder, build, theme);
         const faults = [];
         for (const width of widths) {
