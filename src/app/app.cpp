@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bring_forward.hpp"
 #include "folder_picker.hpp"
 #include "global_shortcut.hpp"
 #include "help_text.hpp"

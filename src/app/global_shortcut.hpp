@@ -1,14 +1,12 @@
 #pragma once
 
-#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 namespace sorvane::app {
 
-inline constexpr const char* MAIN_WINDOW_LABEL = "main";
-
-// Registers Ctrl Shift Space and records the outcome in the shortcut cell. When the shortcut
-// cannot be had, one line goes to standard error and the app runs on without it.
+// Registers the global shortcut that brings the window forward: keybinder on an X11 display, the
+// desktop portal on a Wayland display. Never waits: the portal answers later on the main loop.
+// When the shortcut cannot be had, one line goes to standard error and the app runs on without it.
 void register_global_shortcut(WebKitWebView* view);
 
 }  // namespace sorvane::app

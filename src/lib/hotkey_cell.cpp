@@ -1,36 +1,55 @@
 #include "hotkey_cell.hpp"
 
-#include <atomic>
-
 namespace sorvane {
+
+void HotkeyCell::registered(std::optional<std::string> label) {
+    std::lock_guard guard(lock_);
+    if (state_ != State::Empty) return;
+    state_ = State::Registered;
+    label_ = std::move(label);
+}
+
+void HotkeyCell::failed(std::string failure) {
+    std::lock_guard guard(lock_);
+    if (state_ != State::Empty) return;
+    state_ = State::Failed;
+    failure_ = std::move(failure);
+}
+
+void HotkeyCell::rebound(std::optional<std::string> label) {
+    std::lock_guard guard(lock_);
+    if (state_ == State::Registered) label_ = std::move(label);
+}
+
+std::optional<std::string> HotkeyCell::label() {
+    std::lock_guard guard(lock_);
+    if (state_ == State::Registered) return label_;
+    return std::nullopt;
+}
+
 namespace {
 
-enum class HotkeyState { Empty, Registered, Failed };
-
-// Set once; the failure text is written before the state is published, so readers need no lock.
-std::atomic<HotkeyState> state{HotkeyState::Empty};
-std::string failure_text;
-
-void publish(HotkeyState next) {
-    HotkeyState expected = HotkeyState::Empty;
-    state.compare_exchange_strong(expected, next, std::memory_order_release);
+HotkeyCell& process_cell() {
+    static HotkeyCell cell;
+    return cell;
 }
 
 }  // namespace
 
-void hotkey_registered() {
-    publish(HotkeyState::Registered);
+void hotkey_registered(std::optional<std::string> label) {
+    process_cell().registered(std::move(label));
 }
 
 void hotkey_failed(std::string failure) {
-    if (state.load(std::memory_order_acquire) != HotkeyState::Empty) return;
-    failure_text = std::move(failure);
-    publish(HotkeyState::Failed);
+    process_cell().failed(std::move(failure));
+}
+
+void hotkey_rebound(std::optional<std::string> label) {
+    process_cell().rebound(std::move(label));
 }
 
 std::optional<std::string> hotkey_label() {
-    if (state.load(std::memory_order_acquire) == HotkeyState::Registered) return HOTKEY_LABEL;
-    return std::nullopt;
+    return process_cell().label();
 }
 
 }  // namespace sorvane

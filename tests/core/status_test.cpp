@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "lib/hotkey_cell.hpp"
 #include "lib/status.hpp"
 #include "support/environment.hpp"
@@ -81,6 +86,42 @@ TEST(StatusHotkey, FailureGivesNullAndTheCellIsSetOnce) {
     hotkey_registered();  // too late: the cell keeps its first outcome
     EXPECT_FALSE(hotkey_label().has_value());
     EXPECT_TRUE(status_record()["hotkey"].is_null());
+    hotkey_rebound("Ctrl Alt K");  // a failed shortcut has no keys to change
+    EXPECT_TRUE(status_record()["hotkey"].is_null());
+}
+
+TEST(StatusHotkey, TheCellKeepsItsFirstOutcomeAndFollowsTheBoundKeys) {
+    using Step = std::function<void(HotkeyCell&)>;
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::optional<std::string> label;
+    };
+    auto registered = [](std::optional<std::string> label) {
+        return Step([label](HotkeyCell& cell) { cell.registered(label); });
+    };
+    auto rebound = [](std::optional<std::string> label) {
+        return Step([label](HotkeyCell& cell) { cell.rebound(label); });
+    };
+    Step failed = [](HotkeyCell& cell) { cell.failed("the user declined"); };
+    for (const auto& c : std::vector<Case>{
+             {"empty", {}, std::nullopt},
+             {"bound", {registered("Ctrl Shift Space")}, "Ctrl Shift Space"},
+             {"bound to no keys", {registered(std::nullopt)}, std::nullopt},
+             {"failed", {failed}, std::nullopt},
+             {"failure after the binding", {registered("Ctrl Alt K"), failed}, "Ctrl Alt K"},
+             {"binding after the failure", {failed, registered("Ctrl Alt K")}, std::nullopt},
+             {"registered twice", {registered("Ctrl Alt K"), registered("Alt F2")}, "Ctrl Alt K"},
+             {"keys changed", {registered("Ctrl Alt K"), rebound("Super F2")}, "Super F2"},
+             {"keys taken away", {registered("Ctrl Alt K"), rebound(std::nullopt)}, std::nullopt},
+             {"keys given later", {registered(std::nullopt), rebound("Alt F2")}, "Alt F2"},
+             {"changed before any outcome", {rebound("Alt F2")}, std::nullopt},
+             {"changed after a failure", {failed, rebound("Alt F2")}, std::nullopt},
+         }) {
+        HotkeyCell cell;
+        for (const Step& step : c.steps) step(cell);
+        EXPECT_EQ(cell.label(), c.label) << c.what;
+    }
 }
 
 }  // namespace
