@@ -86,7 +86,7 @@ void on_request_response(GDBusConnection*, const gchar*, const gchar*, const gch
     g_variant_get(parameters, "(u@a{sv})", &response, &raw_results);
     Variant results(raw_results);
     stop_waiting();
-    portal().on_response(response, results.get());
+    if (ResponseHandler handler = portal().on_response) handler(response, results.get());
 }
 
 void wait_for_response(const std::string& path) {

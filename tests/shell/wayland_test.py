@@ -3,6 +3,7 @@ WebKitWebDriver: its page, its bridge and its policy, and its global shortcut th
 (tests/shell/fake_portal.py) on a private session bus: bound, declined, missing, or not answering.
 Usage: wayland_test.py BUILD_DIR ARTIFACTS_DIR [TEST...]"""
 
+import base64
 import json
 import os
 import queue
@@ -16,7 +17,7 @@ import unittest
 
 from deadline import TimedTest
 from project import APP_ID, VERSION
-from window_test import Driver, stop, wait_for
+from window_test import ARTIFACTS, Driver, stop, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The fake portal needs the D-Bus and GLib bindings of Debian's packages, whatever python runs the tests.
@@ -157,6 +158,13 @@ class WaylandWindow(TimedTest):
             variables = environ.read().split(b"\0")
         self.assertIn(b"GDK_BACKEND=wayland", variables)
         self.assertFalse([v for v in variables if v.startswith(b"DISPLAY=")])
+        # Two frames on, so the picture shows the page as it is now.
+        app.run_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));")
+        png = base64.b64decode(app.request("GET", app.session + "/screenshot"))
+        self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        with open(os.path.join(ARTIFACTS, "wayland-window.png"), "wb") as out:
+            out.write(png)
 
     def test_policy_blocks_fetch_and_navigation_away(self):
         app = self.app
