@@ -158,8 +158,6 @@ class WaylandWindow(TimedTest):
             variables = environ.read().split(b"\0")
         self.assertIn(b"GDK_BACKEND=wayland", variables)
         self.assertFalse([v for v in variables if v.startswith(b"DISPLAY=")])
-        # Two frames on, so the picture shows the page as it is now.
-        app.run_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));")
         png = base64.b64decode(app.request("GET", app.session + "/screenshot"))
         self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
         os.makedirs(ARTIFACTS, exist_ok=True)
