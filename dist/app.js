@@ -149,12 +149,7 @@
     sv.renderAbout();
     sv.showTabsClaims();
     sv.renderNativeSources();
-    if (status && status.hotkey) {
-      $("hotkeyKeys").innerHTML = String(status.hotkey).split(" ").filter(Boolean).map(function (k) {
-        return "<kbd>" + esc(k) + "</kbd>";
-      }).join(" ");
-      $("hotkeyRow").hidden = false;
-    }
+    if (status) sv.showHotkey(status.hotkey);
     sv.render();
   }
 

@@ -31,8 +31,27 @@
   function sidebarOpen() {
     return !$("sidebar").hidden && $("sidebar").classList.contains("open");
   }
+  // The legend's last row: the global shortcut's keys as the desktop has bound them, one cap per
+  // word, or no row while there is no shortcut.
+  function showHotkey(hotkey) {
+    if (hotkey) {
+      $("hotkeyKeys").innerHTML = String(hotkey).split(" ").filter(Boolean).map(function (k) {
+        return "<kbd>" + esc(k) + "</kbd>";
+      }).join(" ");
+    }
+    $("hotkeyRow").hidden = !hotkey;
+  }
+  // A desktop may bind the shortcut after the page has started, or the user may change its keys
+  // there: the legend asks again each time the sidebar opens. A failed request changes nothing.
+  function refreshHotkey() {
+    if (!NATIVE) return;
+    NATIVE.status().then(function (status) {
+      if (status) showHotkey(status.hotkey);
+    }, function () {});
+  }
   function openSidebar() {
     var side = $("sidebar");
+    refreshHotkey();
     clearTimeout(sidebarHideTimer);
     side.hidden = false;
     requestAnimationFrame(function () {
@@ -235,5 +254,5 @@
 
   Object.assign(sv, { applyTheme, flipTheme, onScroll, sidebarOpen, closeSidebar, toggleSidebar, renderSideChips,
     chooseSideChip, runTrick, renderFolders, addRecent, renderRecent, useRecent, openSidebarFromMenu, placeSpace,
-    choosePlaceFromList, renderNativeSources, switchSource, setupTabs });
+    choosePlaceFromList, renderNativeSources, switchSource, setupTabs, showHotkey });
 })(window.Sorvane);
