@@ -214,37 +214,37 @@ class WaylandWindow(TimedTest):
 
 class PortalFallbacks(TimedTest):
     """Without a portal that binds the shortcut, the app says why once on standard error, reports no
-    shortcut and works; a portal that has not answered yet holds nothing up."""
-
-    @classmethod
-    def setUpClass(cls):
-        with cls.class_deadline("setUpClass"):
-            cls.compositor = Compositor()
-            cls.addClassCleanup(cls.compositor.close)
+    shortcut and works; a portal that has not answered yet holds nothing up. Each test on a compositor
+    and bus of its own."""
 
     def start(self, mode):
-        """The app on a new bus with the portal in `mode` (no portal at all for "absent")."""
-        self.compositor.start_bus()
+        """The app with the portal in `mode` (no portal at all for "absent")."""
+        compositor = Compositor()
+        self.addCleanup(compositor.close)
         portal = None
         if mode != "absent":
-            portal = Portal(self.compositor, mode)
+            portal = Portal(compositor, mode)
             self.addCleanup(portal.close)
-        app = Driver(self.compositor, mode + ".log")
+        app = Driver(compositor, mode + ".log")
         self.addCleanup(app.close)
         return app, portal
 
-    def test_refused_or_missing_portal_gives_the_line_no_hotkey_and_a_working_app(self):
-        for mode, reason in (("absent", "no desktop portal is running"),
-                             ("bare", "the desktop offers no global shortcuts"),
-                             ("decline", "the binding was declined")):
-            with self.subTest(mode=mode):
-                app, _ = self.start(mode)
-                wait_for("the line on standard error", lambda: SHORTCUT_LINE in app.stderr_text())
-                lines = [line for line in app.stderr_text().splitlines() if line.startswith("Sorvane:")]
-                self.assertEqual(lines, [SHORTCUT_LINE + reason])
-                self.assertIsNone(status(app)["hotkey"])
-                self.assertEqual(app.invoke("places")[0], "ok")
-                app.close()
+    def check_unavailable(self, mode, reason):
+        app, _ = self.start(mode)
+        wait_for("the line on standard error", lambda: SHORTCUT_LINE in app.stderr_text())
+        lines = [line for line in app.stderr_text().splitlines() if line.startswith("Sorvane:")]
+        self.assertEqual(lines, [SHORTCUT_LINE + reason])
+        self.assertIsNone(status(app)["hotkey"])
+        self.assertEqual(app.invoke("places")[0], "ok")
+
+    def test_no_portal_gives_the_line_no_hotkey_and_a_working_app(self):
+        self.check_unavailable("absent", "no desktop portal is running")
+
+    def test_a_portal_without_global_shortcuts_gives_the_line_no_hotkey_and_a_working_app(self):
+        self.check_unavailable("bare", "the desktop offers no global shortcuts")
+
+    def test_a_declined_binding_gives_the_line_no_hotkey_and_a_working_app(self):
+        self.check_unavailable("decline", "the binding was declined")
 
     def test_a_portal_that_has_not_answered_holds_nothing_up(self):
         app, portal = self.start("silent")
