@@ -78,7 +78,8 @@ class Session(TimedTest):
         # A returning visitor who allowed searching this computer: no tour, no question at start.
         self.driver.run("""for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
             window.oldDocument = true; location.reload(); return null;""", RETURNING)
-        wait_for("the page after reload", self.reloaded_page_ready)
+        # A reload on a loaded machine can take many seconds; the bound only stops a hang.
+        wait_for("the page after reload", self.reloaded_page_ready, timeout=90)
 
     def reloaded_page_ready(self):
         # A script sent while the old document is being torn down fails in the driver; that is
