@@ -60,9 +60,7 @@ Json files_status() {
 
 Json tabs_status() {
     return source_entry("tabs", "Open tabs", false, platform_texts::tabs_status, std::nullopt,
-                        false,
-                        "Press \u201cSet up open tabs\u201d, then add the extension. Tabs in "
-                        "private windows are never shared.");
+                        false, platform_texts::tabs_note);
 }
 
 // The browsers whose history databases were found, in discovery order.

@@ -62,8 +62,8 @@ TEST(HostStatus, RecordShapeAndFixedEntries) {
     EXPECT_EQ(status["sources"][1].dump(),
               R"({"id":"tabs","label":"Open tabs","available":false,)"
               R"("mode":"not yet available on Linux","degraded":false,)"
-              R"("note":"Press “Set up open tabs”, then add the extension. Tabs in private )"
-              R"(windows are never shared."})");
+              R"("note":"Searching open tabs needs a browser extension that Sorvane does not )"
+              R"(have on Linux yet. Tabs in private windows are never shared."})");
     EXPECT_EQ(status["sources"][3]["id"], "proc");
     EXPECT_EQ(status["sources"][3]["age_ms"], 0);
     EXPECT_EQ(host.call("setup_tabs")["err"], "Open tabs are not yet available on Linux.");
