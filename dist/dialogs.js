@@ -225,15 +225,7 @@
   // failed request leaves out what only the status can tell.
   function statusForQuestion() {
     if (state.nativeStatus || !NATIVE) return Promise.resolve(state.nativeStatus);
-    return NATIVE.status().then(
-      function (status) {
-        sv.applyStatus(status);
-        return status;
-      },
-      function () {
-        return null;
-      }
-    );
+    return sv.freshStatus();
   }
   function askEverywhere() {
     state.askedEverywhere = true;

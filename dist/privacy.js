@@ -208,6 +208,7 @@
       return [];
     });
   }
+  // The core's status asked for now; a failed request answers null.
   function freshStatus() {
     if (!NATIVE) return Promise.resolve(null);
     return NATIVE.status().then(
@@ -285,5 +286,5 @@
     return html;
   }
 
-  Object.assign(sv, { wipeNow, idleTick, probeNetwork, countBlocked, openVerify });
+  Object.assign(sv, { wipeNow, idleTick, probeNetwork, countBlocked, openVerify, freshStatus });
 })(window.Sorvane);
