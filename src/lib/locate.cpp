@@ -23,27 +23,19 @@ double millis_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-Json answer(const Hits& hits, double ms, const std::vector<std::string>& errors) {
-    Json out = Json::object();
-    out["hits"] = to_json(hits);
-    out["ms"] = ms;
-    out["errors"] = errors;
-    return out;
-}
-
-Json scoped_search(const Scope& scope, const Tokens& tokens, std::size_t limit,
-                   Clock::time_point start) {
+LocateOutcome scoped_search(const Scope& scope, const Tokens& tokens, std::size_t limit,
+                            Clock::time_point start) {
     SourceAnswer found = place_search(scope, tokens, limit);
-    if (!found) return answer({}, millis_since(start), {"files: " + found.error()});
-    return answer(*found, millis_since(start), {});
+    if (!found) return {{}, millis_since(start), {"files: " + found.error()}};
+    return {std::move(*found), millis_since(start), {}};
 }
 
 bool searches_anything(const Tokens& tokens, const SourceIds& sources) {
     return !tokens.empty() || (sources.size() == 1 && sources[0] == "trash");
 }
 
-Json search_every_source(const SourceIds& sources, const Tokens& tokens, std::size_t limit,
-                         Clock::time_point start) {
+LocateOutcome search_every_source(const SourceIds& sources, const Tokens& tokens, std::size_t limit,
+                                  Clock::time_point start) {
     Gathered gathered = fan_out({
         {"files", [&] { return files_source(sources, tokens, limit); }},
         {"history", [&] { return history_source(sources, tokens, limit); }},
@@ -51,7 +43,7 @@ Json search_every_source(const SourceIds& sources, const Tokens& tokens, std::si
         {"tabs", [] { return SourceAnswer(tabs_source()); }},
         {"bin", [&] { return bin_source(sources, tokens); }},
     });
-    return answer(gathered.hits, millis_since(start), gathered.errors);
+    return {std::move(gathered.hits), millis_since(start), std::move(gathered.errors)};
 }
 
 }  // namespace
@@ -65,21 +57,29 @@ LocateRequest::~LocateRequest() {
     secure_wipe(query);
 }
 
-Json locate(LocateRequest& request) {
+LocateOutcome locate_tokens(const Tokens& tokens, const SourceIds& sources, std::size_t limit,
+                            const std::optional<Scope>& scope) {
     const auto start = Clock::now();
+    if (scope) return scoped_search(*scope, tokens, limit, start);
+    if (!searches_anything(tokens, sources)) return {};
+    return search_every_source(sources, tokens, limit, start);
+}
+
+LocateOutcome locate_hits(LocateRequest& request) {
     Tokens tokens = make_tokens(request.query);
     secure_wipe(request.query);
-    const std::size_t limit = effective_limit(request.limit);
-
-    Json out;
-    if (request.scope) {
-        out = scoped_search(*request.scope, tokens, limit, start);
-    } else if (!searches_anything(tokens, request.sources)) {
-        out = answer({}, 0.0, {});
-    } else {
-        out = search_every_source(request.sources, tokens, limit, start);
-    }
+    LocateOutcome out =
+        locate_tokens(tokens, request.sources, effective_limit(request.limit), request.scope);
     tokens.wipe();
+    return out;
+}
+
+Json locate(LocateRequest& request) {
+    LocateOutcome found = locate_hits(request);
+    Json out = Json::object();
+    out["hits"] = to_json(found.hits);
+    out["ms"] = found.ms;
+    out["errors"] = found.errors;
     return out;
 }
 

@@ -1,14 +1,17 @@
 // The core host: the app's command table driven over standard input and output, one JSON request
-// per line in, one answer per line out, for tests, benchmarks and scripts.
+// per line in, one answer per line out, for tests, benchmarks and scripts; and `find`, one search
+// from the command line.
 
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "base/json.hpp"
 #include "base/secure_zero.hpp"
+#include "find_command.hpp"
 #include "lib/about_arguments.hpp"
 #include "lib/bridge.hpp"
 
@@ -18,6 +21,7 @@ using sorvane::Json;
 
 constexpr const char* HELP =
     "Usage: sorvane-core [--help | --version]\n"
+    "       sorvane-core find [OPTION]... WORD...\n"
     "\n"
     "Sorvane's commands without a window. Reads one JSON request per line on standard input,\n"
     "  {\"id\": 1, \"cmd\": \"status\", \"args\": {}}\n"
@@ -27,6 +31,10 @@ constexpr const char* HELP =
     "\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
+    "\n"
+    "sorvane-core find WORD... searches as the window does and prints one hit per line:\n"
+    "  --source files,history,processes,bin   --limit N   --json   -0\n"
+    "(sorvane-core find --help says more).\n"
     "\n"
     "The commands, their arguments and answers: man sorvane-core\n";
 
@@ -90,6 +98,8 @@ void handle_line(std::string& line, AnswerWriter& writer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "find")
+        return sorvane::run_find(argc - 1, argv + 1);
     if (auto answer = sorvane::about_answer(argc, argv, HELP)) {
         std::fputs(answer->c_str(), stdout);
         return 0;

@@ -34,4 +34,8 @@ SourceAnswer files_source(const SourceIds& sources, const Tokens& tokens, std::s
     return home_walk_search(tokens, limit);
 }
 
+void complete_files_listing() {
+    if (index_kind().type == IndexKind::Type::HomeWalk) wait_for_home_walk();
+}
+
 }  // namespace sorvane
