@@ -12,7 +12,6 @@
 extern char** environ;
 
 namespace sorvane::testing {
-namespace {
 
 std::vector<std::string> merged_environment(const std::vector<std::string>& overrides) {
     std::vector<std::string> merged;
@@ -28,8 +27,6 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& over
         if (o.find('=') != std::string::npos) merged.push_back(o);  // "NAME" alone unsets NAME
     return merged;
 }
-
-}  // namespace
 
 HostProcess::HostProcess(const std::vector<std::string>& environment) {
     int in_pipe[2], out_pipe[2];

@@ -11,6 +11,10 @@
 
 namespace sorvane::testing {
 
+// The test's own environment with `overrides` ("NAME=value" replaces or adds NAME; "NAME" alone
+// unsets it).
+std::vector<std::string> merged_environment(const std::vector<std::string>& overrides);
+
 // build/sorvane-core started as a child with its own environment, spoken to line by line.
 class HostProcess {
   public:
