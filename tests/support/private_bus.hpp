@@ -206,23 +206,21 @@ class FakeFileManager {
     std::thread loop_;
 };
 
-// An xdg-open on PATH that writes the arguments of each run to a file of its own.
-class FakeXdgOpen {
+// A program on PATH (in the folder's "bin") that writes the arguments of each run to a file of
+// its own, and does nothing else.
+class FakeProgram {
   public:
-    explicit FakeXdgOpen(const TempDir& dir) : log_(dir.folder("xdg-open-log")) {
-        bin_ = dir.folder("bin");
-        std::string script = dir.file("bin/xdg-open", R"(#!/bin/sh
-log="$FAKE_XDG_OPEN_LOG/$$"
+    FakeProgram(const TempDir& dir, const std::string& name)
+        : log_(dir.folder(name + "-log")), bin_(dir.folder("bin")), name_(name) {
+        std::string script = dir.file("bin/" + name, R"(#!/bin/sh
+log=')" + log_ + R"(/'$$
 { printf '%s\0' "$#"; for a in "$@"; do printf '%s\0' "$a"; done; } > "$log.part"
-mv "$log.part" "$log"
+/bin/mv "$log.part" "$log"
 )");
         chmod(script.c_str(), 0755);
     }
 
-    std::vector<std::string> environment(const std::string& bus_address) const {
-        return {"PATH=" + bin_ + ":/usr/bin:/bin", "FAKE_XDG_OPEN_LOG=" + log_,
-                "DBUS_SESSION_BUS_ADDRESS=" + bus_address};
-    }
+    const std::string& bin() const { return bin_; }
 
     // Waits until `count` runs have been logged; each run's arguments, in no set order.
     std::vector<Arguments> runs(std::size_t count) const {
@@ -245,7 +243,7 @@ mv "$log.part" "$log"
             for (std::string field; std::getline(split, field, '\0');) fields.push_back(field);
             // The count, then the arguments: what the program itself received.
             if (fields.empty() || std::to_string(fields.size() - 1) != fields[0])
-                throw std::runtime_error("broken xdg-open log");
+                throw std::runtime_error("broken " + name_ + " log");
             found.emplace_back(fields.begin() + 1, fields.end());
         }
         return found;
@@ -253,6 +251,17 @@ mv "$log.part" "$log"
 
     std::string log_;
     std::string bin_;
+    std::string name_;
+};
+
+// An xdg-open on PATH that writes the arguments of each run to a file of its own.
+class FakeXdgOpen : public FakeProgram {
+  public:
+    explicit FakeXdgOpen(const TempDir& dir) : FakeProgram(dir, "xdg-open") {}
+
+    std::vector<std::string> environment(const std::string& bus_address) const {
+        return {"PATH=" + bin() + ":/usr/bin:/bin", "DBUS_SESSION_BUS_ADDRESS=" + bus_address};
+    }
 };
 
 }  // namespace sorvane::testing
