@@ -4,6 +4,7 @@ Usage: installed_test.py BUILD_DIR UNPACKED_ROOT [TEST...]
 BUILD_DIR is a build made without the test packages, holding the package `make package` built;
 UNPACKED_ROOT is that package unpacked with dpkg-deb -x."""
 
+import configparser
 import glob
 import gzip
 import json
@@ -112,7 +113,7 @@ class Package(unittest.TestCase):
 
             self.assertEqual(files(installed), files(ROOT))
             for name in files(ROOT):
-                if not name.startswith("usr/bin/"):
+                if not name.startswith(("usr/bin/", "usr/libexec/")):
                     with open(os.path.join(installed, name), "rb") as a, open(os.path.join(ROOT, name), "rb") as b:
                         self.assertEqual(a.read(), b.read(), name)
         finally:
@@ -275,6 +276,83 @@ class Programs(unittest.TestCase):
                 self.assertTrue(real[shown_id].startswith(answer.split("[...]")[0]), (answer, real[shown_id]))
             else:
                 self.assertEqual(real[shown_id], answer)
+
+
+class DesktopSearch(unittest.TestCase):
+    """The search service for GNOME Shell and KRunner, and the files that tell the desktops of it."""
+
+    BUS_NAME = APP_ID + ".SearchProvider"
+    APP_PATH = "/" + APP_ID.replace(".", "/")
+
+    def read_ini(self, path, section):
+        parser = configparser.ConfigParser(interpolation=None)
+        parser.optionxform = str
+        self.assertEqual(parser.read(path), [path])
+        return dict(parser[section])
+
+    def service_file(self):
+        return os.path.join(USR, "share", "dbus-1", "services", self.BUS_NAME + ".service")
+
+    def test_gnome_shell_provider_file_has_the_keys_the_shell_reads_and_is_off_by_default(self):
+        path = os.path.join(USR, "share", "gnome-shell", "search-providers", APP_ID + ".search-provider.ini")
+        provider = self.read_ini(path, "Shell Search Provider")
+        self.assertEqual(provider, {
+            "DesktopId": APP_ID + ".desktop",
+            "BusName": self.BUS_NAME,
+            "ObjectPath": self.APP_PATH + "/SearchProvider",
+            "Version": "2",
+            "DefaultDisabled": "true",
+        })
+        self.assertTrue(os.path.isfile(os.path.join(USR, "share", "applications", provider["DesktopId"])))
+
+    def test_krunner_plugin_validates_and_is_off_by_default(self):
+        path = os.path.join(USR, "share", "krunner", "dbusplugins", APP_ID + ".desktop")
+        checked = run(["desktop-file-validate", path])
+        self.assertEqual((checked.returncode, checked.stdout + checked.stderr), (0, ""))
+        plugin = self.read_ini(path, "Desktop Entry")
+        self.assertEqual(plugin["X-KDE-PluginInfo-EnabledByDefault"], "false")
+        self.assertEqual(plugin["X-Plasma-API"], "DBus")
+        self.assertEqual(plugin["X-Plasma-DBusRunner-Service"], self.BUS_NAME)
+        self.assertEqual(plugin["X-Plasma-DBusRunner-Path"], self.APP_PATH + "/KRunner")
+        self.assertEqual(plugin["Icon"], APP_ID)
+
+    def test_bus_activation_file_names_the_installed_service(self):
+        service = self.read_ini(self.service_file(), "D-BUS Service")
+        self.assertEqual(service, {"Name": self.BUS_NAME, "Exec": "/usr/libexec/sorvane-search-provider"})
+        program = ROOT + service["Exec"]
+        version = run([program, "--version"], env=without_display())
+        self.assertEqual((version.returncode, version.stdout), (0, "Sorvane %s\n" % VERSION))
+
+    def test_the_unpacked_service_answers_gnome_shell_on_a_session_bus_that_starts_it(self):
+        scratch = tempfile.mkdtemp(prefix="sorvane-bus-")
+        try:
+            os.makedirs(os.path.join(scratch, "services"))
+            os.makedirs(os.path.join(scratch, "home", "Documents"))
+            with open(os.path.join(scratch, "home", "Documents", "budget-2026.ods"), "w") as found:
+                found.write("numbers")
+            with open(self.service_file()) as installed, \
+                    open(os.path.join(scratch, "services", self.BUS_NAME + ".service"), "w") as copy:
+                copy.write(installed.read().replace("Exec=/usr/", "Exec=" + USR + "/"))
+            with open(os.path.join(scratch, "bus.conf"), "w") as config:
+                config.write("<busconfig><type>session</type><listen>unix:tmpdir=%s</listen>"
+                             "<servicedir>%s</servicedir><policy context=\"default\"><allow send_destination=\"*\"/>"
+                             "<allow own=\"*\"/></policy></busconfig>" % (scratch, os.path.join(scratch, "services")))
+            call = ("gdbus call --session --dest %s --object-path %s/SearchProvider "
+                    "--method org.gnome.Shell.SearchProvider2.GetInitialResultSet \"['budget']\"")
+            # Only the tools the call needs are on PATH, no locate program: the home folder is walked.
+            tools = os.path.join(scratch, "bin")
+            os.makedirs(tools)
+            for tool in ("sh", "gdbus", "grep", "seq", "sleep", "dbus-daemon"):
+                os.symlink(shutil.which(tool), os.path.join(tools, tool))
+            env = dict(without_display(), HOME=os.path.join(scratch, "home"), PATH=tools)
+            # The home folder is listed while the service answers: ask until the file is there.
+            script = "for i in $(seq 100); do %s | grep -q budget-2026 && exit 0; sleep 0.1; done; exit 1" % (
+                call % (self.BUS_NAME, self.APP_PATH))
+            answered = run(["dbus-run-session", "--config-file", os.path.join(scratch, "bus.conf"), "--",
+                            "sh", "-c", script], env=env)
+            self.assertEqual(answered.returncode, 0, answered.stdout + answered.stderr)
+        finally:
+            shutil.rmtree(scratch)
 
 
 if __name__ == "__main__":
