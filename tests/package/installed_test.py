@@ -243,7 +243,8 @@ class Programs(unittest.TestCase):
 
     def test_manual_pages_render_without_warnings(self):
         for program, sections in (("sorvane", ("OPTIONS", "ENVIRONMENT", "FILES")),
-                                  ("sorvane-core", ("COMMANDS", "OPTIONS", "EXAMPLES"))):
+                                  ("sorvane-core", ("COMMANDS", "FIND", "OPTIONS", "EXAMPLES")),
+                                  ("sorvane-search-provider", ("DESCRIPTION", "OPTIONS"))):
             shown = self.manual(program)
             self.assertRegex(shown, r"\nNAME\n +%s +- " % re.escape(program))
             self.assertIn("Sorvane %s" % VERSION, shown)
@@ -348,7 +349,7 @@ class DesktopSearch(unittest.TestCase):
             # The home folder is listed while the service answers: ask until the file is there.
             script = "for i in $(seq 100); do %s | grep -q budget-2026 && exit 0; sleep 0.1; done; exit 1" % (
                 call % (self.BUS_NAME, self.APP_PATH))
-            answered = run(["dbus-run-session", "--config-file", os.path.join(scratch, "bus.conf"), "--",
+            answered = run([shutil.which("dbus-run-session"), "--config-file", os.path.join(scratch, "bus.conf"), "--",
                             "sh", "-c", script], env=env)
             self.assertEqual(answered.returncode, 0, answered.stdout + answered.stderr)
         finally:
