@@ -27,6 +27,8 @@
     setupTabs: function () { return call('setup_tabs'); },
     restore: function (ids) { return call('trash_restore', { ids: ids }); },
     openBin: function () { return call('open_bin'); },
+    // The words the window was opened to search for by the desktop's search box, or null.
+    launchSearch: typeof shell.launchSearch === 'string' && shell.launchSearch.trim() ? shell.launchSearch : null,
     onFocusRequest: function (handler) {
       if (typeof shell.listen === 'function') shell.listen('sv-focus', handler);
     },

@@ -21,7 +21,8 @@
         "**Search tricks**: `ext:pdf`, `size:>10mb`, `modified:week`, `type:image`, mixed with any words.",
         "**Connected places** (desktop menu): every drive, USB stick and cloud folder, with its free space and file system.",
         "**Ctrl Shift Space** brings Sorvane to the front from any app, ready to type (on X11 desktops).",
-        "The browser version now says plainly, under the search field, what it can and cannot see."
+        "The browser version now says plainly, under the search field, what it can and cannot see.",
+        "**Sorvane in your desktop's search** (Linux): switch it on in GNOME's Settings → Search or in KDE's Plasma Search settings, and the overview or KRunner lists Sorvane's results. It stays off until you do. `sorvane-core find` gives the same list in a terminal."
       ]
     },
     {
@@ -84,9 +85,12 @@
   }
 
   // At start: the tour, else the notes of a new version, else the consent question, else the search field.
+  // Opened by the desktop's search box, the window searches for the user's words at once instead
+  // (asking first, as ever, before it searches this computer); the tour and the notes wait.
   function startIntro() {
     state.upgraded = updatedSinceLastVisit();
     if (!state.upgraded) storeSet("sv.seenVersion", SV_VERSION);
+    if (NATIVE && NATIVE.launchSearch) return searchLaunched(NATIVE.launchSearch);
     if (storeGet("sv.welcomeNever") !== "1") return openWelcome();
     if (state.upgraded) {
       state.upgraded = false;
@@ -94,6 +98,13 @@
     }
     $("q").focus();
     if (wantsEverywhere()) askEverywhereAfter(CONSENT_AT_START_MS);
+  }
+
+  function searchLaunched(text) {
+    $("q").value = text;
+    state.q = text;
+    $("q").focus();
+    sv.search();
   }
 
   function openWelcome() {

@@ -6,6 +6,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "bring_forward.hpp"
 #include "folder_picker.hpp"
@@ -26,6 +29,16 @@ bool has_switch(int argc, char** argv, const char* name) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], name) == 0) return true;
     return false;
+}
+
+// The text after "--search=": the desktop's search box opens the window with the user's words.
+std::optional<std::string> launch_search(int argc, char** argv) {
+    constexpr std::string_view SWITCH = "--search=";
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument.starts_with(SWITCH)) return std::string(argument.substr(SWITCH.size()));
+    }
+    return std::nullopt;
 }
 
 GtkWindow* create_main_window(WebKitWebView* view) {
@@ -56,6 +69,7 @@ int run_app(int argc, char** argv) {
         return 0;
     }
     const bool automation = has_switch(argc, argv, "--automation");
+    const auto search = launch_search(argc, argv);
     // The desktop matches the window to its entry by this name: the X11 WM_CLASS (both parts)
     // and the Wayland app id. The icon is looked up by the same name.
     g_set_prgname(SORVANE_APP_ID);
@@ -73,7 +87,7 @@ int run_app(int argc, char** argv) {
     g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE);
     ScratchFolder scratch;
     PageLoad* load = start_page_load(scratch.path());
-    WebKitWebView* view = create_page_view(scratch.path(), automation);
+    WebKitWebView* view = create_page_view(scratch.path(), automation, search);
     GtkWindow* window = create_main_window(view);
     install_folder_picker(window);
     gtk_widget_show_all(GTK_WIDGET(window));

@@ -13,8 +13,9 @@ inline constexpr const char* APP_HELP =
     "files stored twice and the largest files. Ctrl+Shift+Space brings the window forward.\n"
     "Sorvane never deletes or uploads anything and keeps no index of its own.\n"
     "\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n"
+    "  --search=WORDS  open with WORDS in the search field (the desktop's search box uses it)\n"
+    "  --help          print this help and exit\n"
+    "  --version       print the version and exit\n"
     "\n"
     "More in the manual: man sorvane\n";
 

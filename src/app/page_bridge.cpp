@@ -1,6 +1,8 @@
 #include "page_bridge.hpp"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/json.hpp"
 #include "lib/bridge.hpp"
@@ -13,7 +15,8 @@ constexpr const char* HANDLER = "sorvane";
 constexpr const char* EVENT_NAME = "sorvane-shell-event";
 
 // The shell's script interface. Answers travel as JSON text so that the page receives exactly the
-// core's values, and failures as the core's sentence.
+// core's values, and failures as the core's sentence. `launchSearch` is the text the window was
+// opened to search for (by the desktop's search box), or null.
 constexpr const char* SHELL_SCRIPT = R"JS((function () {
   'use strict';
   var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.sorvane;
@@ -32,7 +35,8 @@ constexpr const char* SHELL_SCRIPT = R"JS((function () {
       window.addEventListener('sorvane-shell-event', function (e) {
         if (e.detail === event) handler();
       });
-    }
+    },
+    launchSearch: LAUNCH_SEARCH
   });
   Object.defineProperty(window, '__SV_SHELL__', { value: shell, enumerable: false });
 })();)JS";
@@ -93,11 +97,24 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     return TRUE;
 }
 
+// The shell script with the launch text written in as a JSON string (every character outside ASCII
+// escaped, so no text can end the literal or the script).
+std::string shell_script(const std::optional<std::string>& launch_search) {
+    std::string script = SHELL_SCRIPT;
+    const std::string literal =
+        launch_search ? Json(*launch_search).dump(-1, ' ', true, Json::error_handler_t::replace)
+                      : "null";
+    script.replace(script.find("LAUNCH_SEARCH"), std::string_view("LAUNCH_SEARCH").size(), literal);
+    return script;
+}
+
 }  // namespace
 
-void install_page_bridge(WebKitUserContentManager* content, WebKitWebView* view) {
+void install_page_bridge(WebKitUserContentManager* content, WebKitWebView* view,
+                         const std::optional<std::string>& launch_search) {
+    const std::string source = shell_script(launch_search);
     WebKitUserScript* script =
-        webkit_user_script_new(SHELL_SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);

@@ -116,7 +116,8 @@ void on_filter_saved(GObject* store, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-WebKitWebView* create_page_view(const std::string& scratch, bool automation) {
+WebKitWebView* create_page_view(const std::string& scratch, bool automation,
+                                const std::optional<std::string>& launch_search) {
     WebKitWebsiteDataManager* data = create_data_manager(scratch);
     WebKitWebContext* context = WEBKIT_WEB_CONTEXT(
         g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
@@ -131,7 +132,7 @@ WebKitWebView* create_page_view(const std::string& scratch, bool automation) {
         settings, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
     g_object_unref(content);
-    install_page_bridge(content, view);
+    install_page_bridge(content, view, launch_search);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     if (automation) {
         webkit_web_context_set_automation_allowed(context, TRUE);

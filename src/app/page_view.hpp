@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
 
 namespace sorvane::app {
@@ -9,7 +10,9 @@ namespace sorvane::app {
 // The web view that shows the page: its own scheme, the bridge, no network, nothing on disk but
 // the page's local storage; whatever else the engine writes goes to `scratch`, which the caller
 // removes at the end. With `automation` a WebDriver session may drive it (tests only).
-WebKitWebView* create_page_view(const std::string& scratch, bool automation);
+// `launch_search` is the text the page starts searching for, when the window was opened for one.
+WebKitWebView* create_page_view(const std::string& scratch, bool automation,
+                                const std::optional<std::string>& launch_search);
 
 // The page's load, waiting for the network filter and the view.
 struct PageLoad;

@@ -10,6 +10,7 @@
 //   core.answer = (cmd, args) => undefined;           // or { ok } / { err }: the test answers instead
 //   await core.request("place_progress", { path })    // ask the core directly, outside the page
 //   await core.emit(page, "sv-focus")                 // an event from the shell
+//   core.launchSearch = "budget"                      // the window opened to search for these words
 //   await core.close(); home.remove();
 //
 // startCore options: `fixture` (from makeFixture), `env` (more variables, e.g. LOCATE_PATH), `index`
@@ -155,10 +156,11 @@ async function startCore(options) {
 }
 
 // Defines window.__SV_SHELL__ in every page of the context, as the window's injected script does:
-// invoke resolves with the answer or rejects with the core's sentence as a plain string.
+// invoke resolves with the answer or rejects with the core's sentence as a plain string;
+// launchSearch is the text the window was opened to search for, or null.
 async function attachCore(context, core) {
   await context.exposeBinding("__svCoreInvoke", (_source, cmd, args) => core.fromPage(cmd, args));
-  await context.addInitScript(() => {
+  await context.addInitScript((launchSearch) => {
     const handlers = {};
     Object.defineProperty(window, "__svShellEmit", {
       value: (event) => (handlers[event] || []).forEach((handler) => handler())
@@ -167,9 +169,10 @@ async function attachCore(context, core) {
       invoke: (command, args) => window.__svCoreInvoke(command, args).then((answer) => ("err" in answer ? Promise.reject(answer.err) : answer.ok)),
       listen(event, handler) {
         (handlers[event] = handlers[event] || []).push(handler);
-      }
+      },
+      launchSearch
     });
-  });
+  }, core.launchSearch == null ? null : core.launchSearch);
 }
 
 module.exports = { makeFixture, startCore, attachCore, CORE };

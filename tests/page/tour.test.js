@@ -201,10 +201,11 @@ test("an older stored version: What's new follows the tour once, and not again",
     older: Array.from(document.querySelectorAll("#newBody details")).map((d) => [d.open, d.querySelector("summary").textContent])
   }));
   assert.equal(notes.head, "Get deleted files back, and find things faster · October 2026");
-  assert.equal(notes.items.length, 7);
+  assert.equal(notes.items.length, 8);
   assert.match(notes.items[0], /^Recycle Bin search, with Restore \(Search in → Trash\): /, "the bin's own name");
   assert.deepEqual(notes.bold.slice(0, 3), ["Recycle Bin search, with Restore", "Restore", "Deleted by mistake?"]);
-  assert.deepEqual(notes.code, ["ext:pdf", "size:>10mb", "modified:week", "type:image"]);
+  assert.deepEqual(notes.code, ["ext:pdf", "size:>10mb", "modified:week", "type:image", "sorvane-core find"]);
+  assert.match(notes.items[7], /^Sorvane in your desktop's search \(Linux\): switch it on in GNOME's Settings → Search /);
   assert.deepEqual(notes.older, [[false, "Version 0.2.0: Clean up: free up space, safely"], [false, "Version 0.1.0: First release"]]);
   await shot(page, "whatsnew-light");
   await page.click("#newOk");
