@@ -336,7 +336,8 @@ class DesktopSearch(unittest.TestCase):
                 copy.write(installed.read().replace("Exec=/usr/", "Exec=" + USR + "/"))
             with open(os.path.join(scratch, "bus.conf"), "w") as config:
                 config.write("<busconfig><type>session</type><listen>unix:tmpdir=%s</listen>"
-                             "<servicedir>%s</servicedir><policy context=\"default\"><allow send_destination=\"*\"/>"
+                             "<auth>EXTERNAL</auth><servicedir>%s</servicedir><policy context=\"default\">"
+                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                              "<allow own=\"*\"/></policy></busconfig>" % (scratch, os.path.join(scratch, "services")))
             call = ("gdbus call --session --dest %s --object-path %s/SearchProvider "
                     "--method org.gnome.Shell.SearchProvider2.GetInitialResultSet \"['budget']\"")
