@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     }
     sorvane::app::ScratchFolder scratch;
     sorvane::app::PageLoad* load = sorvane::app::start_page_load(scratch.path());
-    WebKitWebView* view = sorvane::app::create_page_view(scratch.path(), /*automation=*/false);
+    WebKitWebView* view = sorvane::app::create_page_view(scratch.path(), /*automation=*/false,
+                                                         /*launch_search=*/std::nullopt);
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
     WebKitUserScript* probe =
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
