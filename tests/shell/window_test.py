@@ -155,12 +155,16 @@ class Driver:
         with open(self.log_path) as log:
             return log.read()
 
-    def gone(self):
+    def gone(self, pid=None):
         try:
-            with open("/proc/%d/stat" % self.pid) as stat:
+            with open("/proc/%d/stat" % (pid or self.pid)) as stat:
                 return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
         except FileNotFoundError:
             return True
+
+    def _engine_pids(self):
+        found = subprocess.run(["pgrep", "-P", str(self.pid)], capture_output=True, text=True).stdout
+        return [int(pid) for pid in found.split()]
 
     def close(self):
         """Ends the session; the driver's copy of the app ends killed, without its own clean-up."""
@@ -168,11 +172,14 @@ class Driver:
             self.request("DELETE", self.session)
         except Exception:
             pass
+        # The engine's processes outlive a killed copy for a moment and may still write into its
+        # scratch folder, so the copy has ended only when they have too.
+        engine = self._engine_pids()
         stop(self.process)
         self.log.close()
         if not self.gone():
             os.kill(self.pid, 9)
-        wait_for("the driver's copy to end", self.gone)
+        wait_for("the driver's copy to end", lambda: all(self.gone(pid) for pid in [self.pid] + engine))
 
 
 class Window(TimedTest):
