@@ -184,12 +184,7 @@
   function forgetClean() {
     CL.token = null;
     stopCleanPoll();
-    CL.scan = null;
-    CL.label = undefined;
-    CL.sel = new Map();
-    CL.skipped = [];
-    CL.freed = 0;
-    indexScan();
+    holdScan(null, undefined);
     clStep("start");
     ["clConfirm", "clean"].forEach(function (id) {
       if ($(id).open) $(id).close();
@@ -246,13 +241,17 @@
   }
 
   // ---- Clean up: the result and its ticks -----------------------------------------------------------
-  function setScan(result, label) {
+  // The scan on hand (null: none) and where it looked, with nothing ticked or moved yet.
+  function holdScan(result, label) {
     CL.scan = result;
     CL.label = label;
     CL.sel = new Map();
     CL.skipped = [];
     CL.freed = 0;
     indexScan();
+  }
+  function setScan(result, label) {
+    holdScan(result, label);
     clStep("results");
     setCleanTab(result.groups.length ? "dup" : "big");
   }
@@ -511,11 +510,7 @@
     indexScan();
   }
   function scanAnotherPlace() {
-    CL.scan = null;
-    CL.sel = new Map();
-    CL.skipped = [];
-    CL.freed = 0;
-    indexScan();
+    holdScan(null, undefined);
     showCleanStart();
   }
   function wireClean() {
