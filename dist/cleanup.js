@@ -186,9 +186,8 @@
     stopCleanPoll();
     holdScan(null, undefined);
     clStep("start");
-    ["clConfirm", "clean"].forEach(function (id) {
-      if ($(id).open) $(id).close();
-    });
+    $("clConfirm").close(); // closing a dialog that is not open does nothing
+    $("clean").close();
   }
 
   // The made-up computer's scan: six sets in a home folder and on a backup volume.

@@ -41,7 +41,7 @@
     // 4. The demo bin comes back whole on next use; the restore question is forgotten.
     state.demoBin = null;
     state.restoring = null;
-    closeDialogIfOpen("restore");
+    $("restore").close(); // closing a dialog that is not open does nothing
     // 5. The core drops its walks, its bin listing and any running clean-up scan.
     sv.stopWatchingPlace();
     state.placeCount = undefined;
@@ -93,10 +93,6 @@
     state.pq = undefined;
     state.shown = 0;
     state.sel = -1;
-  }
-  function closeDialogIfOpen(id) {
-    var dialog = $(id);
-    if (dialog && dialog.open) dialog.close();
   }
   function wipeNow() {
     sv.closeSidebar();

@@ -131,7 +131,7 @@
     showSlide(state.tourSlide + 1);
   }
   function closeWelcome() {
-    if ($("welcome").open) $("welcome").close();
+    $("welcome").close(); // closing a dialog that is not open does nothing
   }
   // Every way out of the tour (Skip, Escape, the backdrop, the last Next) ends here.
   function onWelcomeClosed() {
