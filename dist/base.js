@@ -224,6 +224,17 @@
   function $(id) {
     return document.getElementById(id);
   }
+  // `work` wrapped so that any number of calls before the next frame run it once, in that frame.
+  function oncePerFrame(work) {
+    var frame = 0;
+    return function () {
+      if (frame) return;
+      frame = requestAnimationFrame(function () {
+        frame = 0;
+        work();
+      });
+    };
+  }
 
   // ---- Items -------------------------------------------------------------------------------------
   function prep(item) {
@@ -279,6 +290,6 @@
   Object.assign(sv, { NATIVE, DEMO, PREVIEW_MAX, IMAGE_MAX, IDLE_MS, PAGE, MAP_LEAVES, ITEM_CAP, SKIP_DIRS,
     CL_MAP_GROUPS, CL_LIST_GROUPS, IDLE_TICK_MS, DAY, KINDS, KIND_NAME, KIND_LABEL, AGES, PLACE_ICO,
     TYPE_OF, UNIT, WHEN, PERIOD_DAYS, storeGet, storeSet, esc, nf, fmtSize, fmtAgo, fmtDate, extOf, kindOf, dirOf,
-    lastSeg, bareUrl, binLabel, applyBinNames, trunc, plural, toast, keepToastInSight, $, prep, kindKey, isBinItem, refNow, demoBin,
+    lastSeg, bareUrl, binLabel, applyBinNames, trunc, plural, toast, keepToastInSight, $, oncePerFrame, prep, kindKey, isBinItem, refNow, demoBin,
     DOWNLOAD_URL });
 })((window.Sorvane = {}));

@@ -290,14 +290,7 @@
     render();
   }
   // Measuring the tab forces a layout; in the next frame that layout is the one painting needs anyway.
-  var inkFrame = 0;
-  function schedulePlaceInk() {
-    if (inkFrame) return;
-    inkFrame = requestAnimationFrame(function () {
-      inkFrame = 0;
-      placeInk();
-    });
-  }
+  var schedulePlaceInk = sv.oncePerFrame(placeInk);
   function placeInk() {
     var tab = state.tab === "map" ? $("tabMap") : $("tabList");
     var ink = $("tabInk");

@@ -386,14 +386,7 @@
     sv.render();
   }
 
-  var searchFrame = 0;
-  function scheduleSearch() {
-    if (searchFrame) return;
-    searchFrame = requestAnimationFrame(function () {
-      searchFrame = 0;
-      search();
-    });
-  }
+  var scheduleSearch = sv.oncePerFrame(search);
 
   function setQuery(text) {
     $("q").value = text;
