@@ -224,6 +224,14 @@
   function $(id) {
     return document.getElementById(id);
   }
+  // After a redraw: the focus goes back to the new element in `box` that stands for the one that had it
+  // (matching `selector`, with `value` in its attribute `attr`), without scrolling.
+  function focusAgain(box, selector, attr, value) {
+    var again = Array.prototype.find.call(box.querySelectorAll(selector), function (el) {
+      return el.getAttribute(attr) === value;
+    });
+    if (again) again.focus({ preventScroll: true });
+  }
   // `work` wrapped so that any number of calls before the next frame run it once, in that frame.
   function oncePerFrame(work) {
     var frame = 0;
@@ -290,6 +298,6 @@
   Object.assign(sv, { NATIVE, DEMO, PREVIEW_MAX, IMAGE_MAX, IDLE_MS, PAGE, MAP_LEAVES, ITEM_CAP, SKIP_DIRS,
     CL_MAP_GROUPS, CL_LIST_GROUPS, IDLE_TICK_MS, DAY, KINDS, KIND_NAME, KIND_LABEL, AGES, PLACE_ICO,
     TYPE_OF, UNIT, WHEN, PERIOD_DAYS, storeGet, storeSet, esc, nf, fmtSize, fmtAgo, fmtDate, extOf, kindOf, dirOf,
-    lastSeg, bareUrl, binLabel, applyBinNames, trunc, plural, toast, keepToastInSight, $, oncePerFrame, prep, kindKey, isBinItem, refNow, demoBin,
+    lastSeg, bareUrl, binLabel, applyBinNames, trunc, plural, toast, keepToastInSight, $, focusAgain, oncePerFrame, prep, kindKey, isBinItem, refNow, demoBin,
     DOWNLOAD_URL });
 })((window.Sorvane = {}));

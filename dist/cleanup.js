@@ -399,12 +399,7 @@
     var focusPath = active && view.contains(active) && active.dataset ? active.dataset.path : null;
     view.innerHTML = html;
     view.scrollTop = top;
-    if (focusPath != null) {
-      var again = Array.prototype.find.call(view.querySelectorAll("input[data-path]"), function (box) {
-        return box.dataset.path === focusPath;
-      });
-      if (again) again.focus({ preventScroll: true });
-    }
+    if (focusPath != null) sv.focusAgain(view, "input[data-path]", "data-path", focusPath);
   }
   function renderClean() {
     if (!CL.scan) return;

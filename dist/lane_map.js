@@ -360,12 +360,7 @@
       var key = g.getAttribute("data-key");
       state.mapToggle.set(key, g.getAttribute("aria-expanded") !== "true");
       renderMap();
-      if (byKey) {
-        var again = Array.prototype.find.call($("mapSvg").querySelectorAll(".m-folder"), function (el) {
-          return el.getAttribute("data-key") === key;
-        });
-        if (again) again.focus({ preventScroll: true });
-      }
+      if (byKey) sv.focusAgain($("mapSvg"), ".m-folder", "data-key", key);
       return;
     }
     var index = Number(g.getAttribute("data-idx"));
@@ -620,11 +615,7 @@
     if (!copy) return;
     var path = copy.getAttribute("data-path");
     sv.toggleSel(path, !sv.CL.sel.has(path));
-    if (!byKey) return;
-    var again = Array.prototype.find.call($("clMapSvg").querySelectorAll(".cm-copy"), function (el) {
-      return el.getAttribute("data-path") === path;
-    });
-    if (again) again.focus({ preventScroll: true });
+    if (byKey) sv.focusAgain($("clMapSvg"), ".cm-copy", "data-path", path);
   }
 
   Object.assign(sv, { renderMap, mapAction, renderCoverage, renderCleanMap, cleanMapAction });
