@@ -80,6 +80,12 @@
     for (var d = 1; d <= deepest; d++) xs[d] = xs[d - 1] + (needs[d - 1] || 0);
     return xs;
   }
+  // A folder's shown name, at most `length` characters: on a narrow box only the last part of a folded
+  // chain, so what lies beyond it (the files, the copies a person ticks) stays in sight.
+  function folderName(label, narrow, length) {
+    if (narrow && label.indexOf("/") >= 0) label = "…/" + label.slice(label.lastIndexOf("/") + 1);
+    return trunc(label, length);
+  }
   function newNode(label, extra) {
     var node = { label: label, kids: new Map(), order: [], leaves: 0 };
     if (extra) Object.keys(extra).forEach(function (k) {
@@ -220,9 +226,7 @@
       var name = trunc(node.item.n, 44);
       return { name: name, nameW: meter.width(name, "m-leaf-name") };
     }
-    var label = node.label;
-    if (geo.narrow && label.indexOf("/") >= 0) label = "…/" + label.slice(label.lastIndexOf("/") + 1);
-    label = trunc(label, geo.folderLen);
+    var label = folderName(node.label, geo.narrow, geo.folderLen);
     var inside = node.leaves + " inside";
     return { name: label, nameW: meter.width(label, "m-folder-name"), inside: inside, insideW: meter.width(inside, "m-count") };
   }
@@ -471,12 +475,6 @@
     })(root, -1);
     return { height: y + 8, deepest: deepest, bands: bands };
   }
-  // A folder's shown name: on a narrow box only the last part of a folded chain, so the copies (what
-  // a person ticks) stay in sight.
-  function cleanFolderName(label, narrow) {
-    if (narrow && label.indexOf("/") >= 0) label = "…/" + label.slice(label.lastIndexOf("/") + 1);
-    return trunc(label, narrow ? 12 : 22);
-  }
   function copyName(entry) {
     return trunc(entry.n, 40) + (entry.stays ? "  (stays)" : "");
   }
@@ -521,7 +519,7 @@
           node.nameW = meter.width(copyName(node.item), "cm-name");
           return;
         }
-        node.name = cleanFolderName(node.label, narrow);
+        node.name = folderName(node.label, narrow, narrow ? 12 : 22);
         node.nameW = meter.width(node.name, "m-folder-name");
         needs[node.depth] = Math.max(needs[node.depth] || 0, 11 + node.nameW + curve);
       });
