@@ -18,6 +18,12 @@
     if (text != null) el.textContent = text;
     return el;
   }
+  // The drawing's size on the page, and the same in its own units.
+  function sizeDrawing(svg, width, height) {
+    svg.setAttribute("width", width);
+    svg.setAttribute("height", height);
+    svg.setAttribute("viewBox", "0 0 " + width + " " + height);
+  }
   // A parent-to-child link of a folder tree: level from the parent to `clear` (past the parent's own
   // label, so the curve never strikes through it), then a curve arriving level at the child.
   function treeEdge(x1, y1, x2, y2, clear) {
@@ -275,9 +281,7 @@
       else reach = Math.max(reach, x + 11 + w.nameW);
     });
     var width = Math.ceil(reach + geo.side);
-    svg.setAttribute("width", width);
-    svg.setAttribute("height", laid.height);
-    svg.setAttribute("viewBox", "0 0 " + width + " " + laid.height);
+    sizeDrawing(svg, width, laid.height);
 
     var bandLayer = svgEl("g", { class: "m-bands" });
     var edgeLayer = svgEl("g", { class: "m-edges" });
@@ -416,9 +420,7 @@
     var height = Math.max(places.length, 1) * row + 2 * pad;
     var width = narrow ? Math.max(300, $("map").clientWidth - 2) : 780;
     var middle = height / 2;
-    svg.setAttribute("width", width);
-    svg.setAttribute("height", height);
-    svg.setAttribute("viewBox", "0 0 " + width + " " + height);
+    sizeDrawing(svg, width, height);
     places.forEach(function (label, i) {
       var cy = pad + i * row + row / 2;
       var cx = (qx + laneX) / 2;
@@ -573,9 +575,7 @@
       }
     });
     var width = Math.ceil(reach + side);
-    svg.setAttribute("width", width);
-    svg.setAttribute("height", laid.height);
-    svg.setAttribute("viewBox", "0 0 " + width + " " + laid.height);
+    sizeDrawing(svg, width, laid.height);
     laid.bands.forEach(function (lane) {
       var band = svgEl("rect", { x: 6, y: lane.band.top, width: width - 12, height: lane.band.bottom - lane.band.top, rx: 12, class: "m-band" });
       bandLayer.insertBefore(band, bandLayer.firstChild);
