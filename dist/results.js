@@ -1,7 +1,7 @@
 // The results: status line, kind facets, the list and its selection, the tabs, the empty answer.
 (function (sv) {
   "use strict";
-  var NATIVE = sv.NATIVE, PAGE = sv.PAGE, KINDS = sv.KINDS, KIND_NAME = sv.KIND_NAME, KIND_LABEL = sv.KIND_LABEL,
+  var NATIVE = sv.NATIVE, PAGE = sv.PAGE, KINDS = sv.KINDS, KIND_LABEL = sv.KIND_LABEL,
     state = sv.state, storeSet = sv.storeSet, esc = sv.esc, nf = sv.nf, fmtSize = sv.fmtSize, fmtAgo = sv.fmtAgo,
     fmtDate = sv.fmtDate, extOf = sv.extOf, dirOf = sv.dirOf, lastSeg = sv.lastSeg, bareUrl = sv.bareUrl,
     binLabel = sv.binLabel, plural = sv.plural, toast = sv.toast, $ = sv.$, kindKey = sv.kindKey,
@@ -345,12 +345,8 @@
     }
     if (!inBin) tips.push("Deleted it by mistake? " + chip("bin", "🗑️ Search the " + bin) + " " + chip("help", "What else can I do?"));
     else tips.push("Not in the " + esc(bin) + "? " + chip("help", "What to do if it skipped the bin"));
-    if (state.kind !== "all" || state.age !== "any") {
-      var on = [];
-      if (state.kind !== "all") on.push(KIND_NAME[state.kind]);
-      if (state.age !== "any") on.push("last " + sv.ageOf(state.age)[1]);
-      tips.push("Filters are on (" + on.map(esc).join(", ") + "). " + chip("clear", "Clear filters"));
-    }
+    var sideFilters = sv.sideFilterLabels();
+    if (sideFilters.length) tips.push("Filters are on (" + sideFilters.map(esc).join(", ") + "). " + chip("clear", "Clear filters"));
     if (!sv.isDefaultScope()) tips.push("You searched one place only. " + chip("everywhere", "Search everywhere"));
     tips.push("Look somewhere else: " + chip("scopes", "Search in…") + (NATIVE ? "" : " " + chip("pick", "Choose a folder")));
     box.innerHTML =

@@ -45,11 +45,15 @@
       return src.id === "tabs" && /^live/.test(src.mode || "");
     }));
   }
-  function filterLabels() {
-    var labels = state.pq ? state.pq.labels.slice() : [];
+  // The sidebar's kind and age filters, as the page names them.
+  function sideFilterLabels() {
+    var labels = [];
     if (state.kind !== "all") labels.push(KIND_NAME[state.kind]);
     if (state.age !== "any") labels.push("last " + sv.ageOf(state.age)[1]);
     return labels;
+  }
+  function filterLabels() {
+    return (state.pq ? state.pq.labels : []).concat(sideFilterLabels());
   }
   // The core's bin failure, without its "bin:" label, for the bin scope's line.
   function binError() {
@@ -412,7 +416,7 @@
     if (!state.results.length && !state.nativePending) $("empty").scrollIntoView({ behavior: "smooth", block: "nearest" });
   }
 
-  Object.assign(sv, { search, scheduleSearch, defaultScope, isDefaultScope, scopeFolder, scopeLook, tabsLive, renderScope, openBinFolder,
+  Object.assign(sv, { search, scheduleSearch, defaultScope, isDefaultScope, scopeFolder, scopeLook, tabsLive, sideFilterLabels, renderScope, openBinFolder,
     setScope, setDemo, openScopeMenu, closeScopeMenu, chooseMenuEntry, moveMenuFocus, choosePlace, pickFolderDesktop,
     openBinScope, stopWatchingPlace, renderWebTexts, onWebTextClick, setQuery, runSearchNow });
 })(window.Sorvane);
