@@ -69,10 +69,7 @@
   }
   // The tour names open tabs only where the core can see them.
   function showTabsClaims() {
-    var live = !!state.nativeStatus && (state.nativeStatus.sources || []).some(function (src) {
-      return src.id === "tabs" && /^live/.test(src.mode || "");
-    });
-    document.documentElement.classList.toggle("tabs-live", live);
+    document.documentElement.classList.toggle("tabs-live", sv.tabsLive());
   }
   function wantsEverywhere() {
     return !!NATIVE && !sv.hasConsent("everywhere") && state.scope.type === "everywhere";
