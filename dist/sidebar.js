@@ -103,11 +103,8 @@
   function runTrick(trick) {
     var before = $("q").value.trim();
     var next = before ? before + " " + trick : NATIVE ? trick : "a " + trick;
-    $("q").value = next;
-    state.q = next;
-    state.navigated = false;
+    sv.setQuery(next);
     closeSidebar();
-    sv.search();
     $("q").focus();
     if (!before) toast("Now type a few letters of the name too.");
   }

@@ -98,10 +98,8 @@
   }
 
   function searchLaunched(text) {
-    $("q").value = text;
-    state.q = text;
+    sv.setQuery(text);
     $("q").focus();
-    sv.search();
   }
 
   function openWelcome() {
