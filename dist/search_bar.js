@@ -6,9 +6,6 @@
     esc = sv.esc, nf = sv.nf, binLabel = sv.binLabel, toast = sv.toast, $ = sv.$, DOWNLOAD_URL = sv.DOWNLOAD_URL;
 
   // ---- Search bar: scope button, scope line, scope menu --------------------------------------------
-  function defaultScope() {
-    return { type: NATIVE ? "everywhere" : "all" };
-  }
   function isDefaultScope() {
     return state.scope.type === "everywhere" || state.scope.type === "all";
   }
@@ -416,7 +413,7 @@
     if (!state.results.length && !state.nativePending) $("empty").scrollIntoView({ behavior: "smooth", block: "nearest" });
   }
 
-  Object.assign(sv, { search, scheduleSearch, defaultScope, isDefaultScope, scopeFolder, scopeLook, tabsLive, sideFilterLabels, renderScope, openBinFolder,
+  Object.assign(sv, { search, scheduleSearch, isDefaultScope, scopeFolder, scopeLook, tabsLive, sideFilterLabels, renderScope, openBinFolder,
     setScope, setDemo, openScopeMenu, closeScopeMenu, chooseMenuEntry, moveMenuFocus, choosePlace, pickFolderDesktop,
     openBinScope, stopWatchingPlace, renderWebTexts, onWebTextClick, setQuery, runSearchNow });
 })(window.Sorvane);

@@ -3,6 +3,11 @@
   "use strict";
   var NATIVE = sv.NATIVE;
 
+  // Where a search looks until another place is chosen: the whole computer, or all the tab holds.
+  function defaultScope() {
+    return { type: NATIVE ? "everywhere" : "all" };
+  }
+
   // ---- The state ---------------------------------------------------------------------------------
   var state = {
     demo: true,
@@ -42,7 +47,7 @@
     nativeMs: undefined,
     nativeErrors: undefined,
     askedEverywhere: undefined,
-    scope: { type: NATIVE ? "everywhere" : "all" },
+    scope: defaultScope(),
     sessionPlaces: [],
     consented: new Set(),
     placeTimer: undefined,
@@ -57,5 +62,5 @@
     tourSlide: 0
   };
 
-  Object.assign(sv, { state });
+  Object.assign(sv, { state, defaultScope });
 })(window.Sorvane);
