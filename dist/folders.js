@@ -234,5 +234,5 @@
     });
   }
 
-  Object.assign(sv, { chooseFolderWeb, onDirInput, removeFolder, dropItem, verifyVisible });
+  Object.assign(sv, { chooseFolderWeb, findFolder, onDirInput, removeFolder, dropItem, verifyVisible });
 })(window.Sorvane);

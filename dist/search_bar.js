@@ -10,10 +10,7 @@
     return state.scope.type === "everywhere" || state.scope.type === "all";
   }
   function scopeFolder() {
-    var id = state.scope.id;
-    return state.folders.find(function (f) {
-      return f.id === id;
-    });
+    return sv.findFolder(state.scope.id);
   }
   function scopeLook() {
     var s = state.scope;
