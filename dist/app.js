@@ -154,7 +154,6 @@
   }
 
   function start() {
-    if (NATIVE) document.documentElement.classList.add("native");
     $("facetAge").innerHTML = AGES.map(function (a) {
       return '<option value="' + esc(a[0]) + '">' + esc(a[1]) + "</option>";
     }).join("");
@@ -174,7 +173,7 @@
     }
     var storedGroup = storeGet("sv.group");
     if (storedGroup === "kind" || storedGroup === "place" || storedGroup === "folder") state.group = storedGroup;
-    sv.applyTheme(document.documentElement.getAttribute("data-theme") === "dark" ? "dark" : "light");
+    sv.applyTheme(sv.currentTheme());
     sv.renderSideChips();
     sv.renderFolders();
     sv.renderRecent();

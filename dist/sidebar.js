@@ -249,7 +249,7 @@
     });
   }
 
-  Object.assign(sv, { applyTheme, flipTheme, onScroll, sidebarOpen, closeSidebar, toggleSidebar, renderSideChips,
+  Object.assign(sv, { applyTheme, currentTheme, flipTheme, onScroll, sidebarOpen, closeSidebar, toggleSidebar, renderSideChips,
     chooseSideChip, runTrick, renderFolders, addRecent, renderRecent, useRecent, openSidebarFromMenu, placeSpace,
     choosePlaceFromList, renderNativeSources, switchSource, setupTabs, showHotkey });
 })(window.Sorvane);
