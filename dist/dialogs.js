@@ -116,7 +116,6 @@
     return !!document.querySelector("dialog[open]");
   }
   function openDeleted() {
-    sv.closeSidebar();
     showHelpSystem(helpSystem());
     openDialog("deleted");
   }
