@@ -320,6 +320,6 @@
     return order;
   }
 
-  Object.assign(sv, { SCORE, FILES_SOURCE, parseQuery, queryWords, ageOf, passesFilters, findsAnything, runQuery, rankMatches,
+  Object.assign(sv, { SCORE, parseQuery, queryWords, ageOf, passesFilters, findsAnything, runQuery, rankMatches,
     groupKey, groupLabel });
 })(window.Sorvane);
