@@ -5,9 +5,8 @@ const fs = require("node:fs");
 const { chromium } = require("playwright-core");
 const { serve } = require("./server");
 const { attachCore } = require("./core_bridge");
-const { pageVersion } = require("./page_files");
+const { DIST, pageVersion } = require("./page_files");
 
-const DIST = path.resolve(__dirname, "../../dist");
 const ARTIFACTS = path.join(__dirname, "artifacts");
 const CHROMIUM = process.env.SORVANE_CHROMIUM || "/usr/bin/chromium";
 const FLAGS = [

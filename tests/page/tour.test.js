@@ -2,12 +2,9 @@
 "use strict";
 const { test } = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const path = require("node:path");
 const { shot, PAGE_VERSION, sharePages } = require("./harness");
 const { makeFixture, startCore } = require("./core_bridge");
-
-const PROJECT_VERSION = /project\(sorvane VERSION (\S+)/.exec(fs.readFileSync(path.resolve(__dirname, "../../CMakeLists.txt"), "utf8"))[1];
+const { PROJECT_VERSION } = require("./page_files");
 
 const open = sharePages();
 
