@@ -48,6 +48,23 @@ async function notNowAtStart(page) {
   await page.waitForFunction(() => !document.getElementById("consent").open);
 }
 
+// Opens Clean up on the marked folder, picked in the system's picker (answered here) and allowed;
+// `scanned` waits for the scan's results.
+async function scanMarkedFolder(page, scanned) {
+  await page.click("#menuBtn");
+  await page.click("#cleanSide");
+  await page.waitForSelector("#clean[open]");
+  core.answer = (cmd) => (cmd === "pick_folder" ? { ok: { kind: "folder", label: MARK, path: home.home + "/" + MARK, indexed: false } } : undefined);
+  try {
+    await page.locator("#clPlaces button", { hasText: "Choose a folder" }).click();
+    await page.waitForSelector("#consent[open]");
+    await page.click("#consentYes");
+    await scanned();
+  } finally {
+    core.answer = () => undefined;
+  }
+}
+
 // Types at a person's pace into whatever has the focus.
 function typeSlowly(page, text) {
   return page.keyboard.type(text, { delay: KEY_GAP_MS });
@@ -193,18 +210,7 @@ test("after Wipe no element's text, attribute or value holds a path, file name o
   await page.click("#verifyClose");
 
   // A clean-up scan of the marked folder with a tick and the move's confirmation, cancelled.
-  await page.click("#menuBtn");
-  await page.click("#cleanSide");
-  await page.waitForSelector("#clean[open]");
-  core.answer = (cmd) => (cmd === "pick_folder" ? { ok: { kind: "folder", label: MARK, path: home.home + "/" + MARK, indexed: false } } : undefined);
-  try {
-    await page.locator("#clPlaces button", { hasText: "Choose a folder" }).click();
-    await page.waitForSelector("#consent[open]");
-    await page.click("#consentYes");
-    await page.waitForSelector("#clResults:not([hidden])");
-  } finally {
-    core.answer = () => undefined;
-  }
+  await scanMarkedFolder(page, () => page.waitForSelector("#clResults:not([hidden])"));
   await page.click("#clAuto");
   await page.click("#clTabMap");
   await page.click("#clMove");
@@ -224,22 +230,13 @@ test("after Wipe no element's text, attribute or value holds a path, file name o
 test("a clean-up scan left open is session data: idle-wiped after five minutes, and the core then refuses its move", async () => {
   const page = await suite.open({ core, stored: { "sv.consent": "everywhere" }, clock: true });
   await page.clock.runFor(1000);
-  await page.click("#menuBtn");
-  await page.click("#cleanSide");
-  await page.waitForSelector("#clean[open]");
-  core.answer = (cmd) => (cmd === "pick_folder" ? { ok: { kind: "folder", label: MARK, path: home.home + "/" + MARK, indexed: false } } : undefined);
-  try {
-    await page.locator("#clPlaces button", { hasText: "Choose a folder" }).click();
-    await page.waitForSelector("#consent[open]");
-    await page.click("#consentYes");
-    // The page polls the scan on its own (fake) clock.
-    await until(async () => {
+  // The page polls the scan on its own (fake) clock.
+  await scanMarkedFolder(page, () =>
+    until(async () => {
       await page.clock.runFor(300);
       return page.evaluate(() => !document.getElementById("clResults").hidden);
-    }, "the scan's results");
-  } finally {
-    core.answer = () => undefined;
-  }
+    }, "the scan's results")
+  );
   await page.click("#clAuto");
   const move = [{ path: paths[1], keep: paths[0] }];
   const forgets = core.callsOf("forget").length;
