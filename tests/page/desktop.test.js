@@ -2,7 +2,7 @@
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { startSuite, shot, typeQuery, PAGE_VERSION } = require("./harness");
+const { startSuite, shot, typeQuery, desktopStatus } = require("./harness");
 
 let suite;
 let page;
@@ -43,15 +43,7 @@ function fakeShell(status) {
   });
 }
 
-const STATUS = {
-  sources: [{ id: "files", label: "Files", mode: "locate", available: true, degraded: false, note: "", age_ms: 1000 }],
-  bin: "Trash",
-  can_restore: true,
-  platform: "linux",
-  version: PAGE_VERSION,
-  hotkey: "Ctrl Shift Space",
-  network_libraries: false
-};
+const STATUS = desktopStatus({ hotkey: "Ctrl Shift Space" });
 
 before(async () => {
   suite = await startSuite();

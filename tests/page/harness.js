@@ -114,6 +114,22 @@ async function startSuite(suiteOptions = {}) {
   return { open, close, url: server.url, stopServer: server.stop };
 }
 
+// The status a stand-in for the window's script interface answers: a core with the files source alone,
+// a Trash it can restore from, on Linux, of this version, without a shortcut or networking code.
+// `changes` replaces any part of it.
+function desktopStatus(changes = {}) {
+  return {
+    sources: [{ id: "files", label: "Files", mode: "locate", available: true, degraded: false, note: "", age_ms: 1000 }],
+    bin: "Trash",
+    can_restore: true,
+    platform: "linux",
+    version: PAGE_VERSION,
+    hotkey: null,
+    network_libraries: false,
+    ...changes
+  };
+}
+
 async function shot(page, name) {
   fs.mkdirSync(ARTIFACTS, { recursive: true });
   await page.screenshot({ path: path.join(ARTIFACTS, name + ".png"), fullPage: false });
@@ -180,4 +196,4 @@ function sharePages() {
   };
 }
 
-module.exports = { startSuite, sharePage, shot, rows, typeQuery, ARTIFACTS, PAGE_VERSION, sharePages, launchChromium };
+module.exports = { startSuite, sharePage, shot, rows, typeQuery, ARTIFACTS, PAGE_VERSION, desktopStatus, sharePages, launchChromium };

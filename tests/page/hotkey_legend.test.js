@@ -3,7 +3,7 @@
 "use strict";
 const { test } = require("node:test");
 const assert = require("node:assert/strict");
-const { sharePages } = require("./harness");
+const { desktopStatus, sharePages } = require("./harness");
 
 const open = sharePages();
 
@@ -23,15 +23,7 @@ function fakeShell(status) {
     listen() {}
   };
 }
-const STATUS = {
-  sources: [{ id: "files", label: "Files", mode: "locate", available: true, degraded: false, note: "", age_ms: 1000 }],
-  bin: "Trash",
-  can_restore: true,
-  platform: "linux",
-  version: "0.3.0",
-  hotkey: null,
-  network_libraries: false
-};
+const STATUS = desktopStatus();
 
 // The key caps of the shortcut's row, or null while the row is hidden.
 function legend() {

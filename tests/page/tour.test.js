@@ -2,7 +2,7 @@
 "use strict";
 const { test } = require("node:test");
 const assert = require("node:assert/strict");
-const { shot, PAGE_VERSION, sharePages } = require("./harness");
+const { shot, PAGE_VERSION, desktopStatus, sharePages } = require("./harness");
 const { makeFixture, startCore } = require("./core_bridge");
 const { PROJECT_VERSION } = require("./page_files");
 
@@ -20,15 +20,7 @@ function fakeShell(arg) {
     listen() {}
   };
 }
-const STATUS = {
-  sources: [{ id: "files", label: "Files", mode: "locate", available: true, degraded: false, note: "", age_ms: 1000 }],
-  bin: "Trash",
-  can_restore: true,
-  platform: "linux",
-  version: "7.8.9",
-  hotkey: null,
-  network_libraries: false
-};
+const STATUS = desktopStatus({ version: "7.8.9" });
 function desktop(options = {}) {
   return { ...options, init: { script: fakeShell, arg: { status: STATUS, refusal: "no file manager answered" } } };
 }
