@@ -26,7 +26,6 @@ async function openLaunched(words, stored) {
   core.launchSearch = words;
   suite = suite || (await startSuite());
   const page = await suite.open({ core, stored, firstVisit: true });
-  await page.waitForFunction(() => document.readyState === "complete");
   return { core, page };
 }
 
