@@ -113,4 +113,4 @@ function shareComputer(assign, { index = false, open = {}, expectedProblems = []
   });
 }
 
-module.exports = { furnish, waitForHomeWalk, writeHistory, trashFiles, shareComputer };
+module.exports = { furnish, waitForHomeWalk, writeHistory, trashFiles, indexHome, shareComputer };

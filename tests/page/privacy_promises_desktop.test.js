@@ -6,10 +6,9 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const crypto = require("node:crypto");
-const { execFileSync } = require("node:child_process");
 const { startSuite } = require("./harness");
 const { makeFixture, startCore } = require("./core_bridge");
-const { waitForHomeWalk, writeHistory } = require("./computer_fixture");
+const { waitForHomeWalk, writeHistory, indexHome } = require("./computer_fixture");
 const { until, untilRows, settle, gate } = require("./desktop_search");
 
 const MIN = 60 * 1000;
@@ -142,9 +141,7 @@ test("the question for this computer says what the status says: the home folder 
 });
 
 test("with a system index the question names it, and a failed status leaves out what only the status tells", async () => {
-  const db = home.root + "/plocate.db";
-  execFileSync("updatedb", ["-o", db, "-U", home.home, "-l", "0", "--prunepaths", "", "--prunefs", ""]);
-  const indexed = await startCore({ fixture: home, index: db });
+  const indexed = await startCore({ fixture: home, index: indexHome(home) });
   try {
     const page = await suite.open({ core: indexed });
     await page.waitForSelector("#consent[open]");
