@@ -12,35 +12,17 @@
 #include "x11_shortcut.hpp"
 
 namespace sorvane::app {
-namespace {
 
-bool x11_display(GdkDisplay* display) {
-#ifdef GDK_WINDOWING_X11
-    return GDK_IS_X11_DISPLAY(display);
-#else
-    return false;
-#endif
-}
-
-bool wayland_display(GdkDisplay* display) {
-#ifdef GDK_WINDOWING_WAYLAND
-    return GDK_IS_WAYLAND_DISPLAY(display);
-#else
-    return false;
-#endif
-}
-
-}  // namespace
-
+// Each display kind is asked about only where GDK was built with it.
 void register_global_shortcut(WebKitWebView* view) {
-    GdkDisplay* display = gdk_display_get_default();
-    if (x11_display(display)) {
-        bind_x11_shortcut(view);
-    } else if (wayland_display(display)) {
-        bind_portal_shortcut(view);
-    } else {
-        shortcut_unavailable("global shortcuts need an X11 or Wayland session");
-    }
+    [[maybe_unused]] GdkDisplay* display = gdk_display_get_default();
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display)) return bind_x11_shortcut(view);
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(display)) return bind_portal_shortcut(view);
+#endif
+    shortcut_unavailable("global shortcuts need an X11 or Wayland session");
 }
 
 }  // namespace sorvane::app
