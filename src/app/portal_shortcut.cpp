@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "bring_forward.hpp"
 #include "lib/hotkey_cell.hpp"
@@ -55,6 +56,18 @@ struct VariantDeleter {
 };
 using Variant = std::unique_ptr<GVariant, VariantDeleter>;
 
+// A call's answer: its reply, or its error.
+struct Reply {
+    Variant value;
+    Error error;
+};
+
+Reply finish_call(GObject* bus, GAsyncResult* result) {
+    GError* error = nullptr;
+    Variant value(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error));
+    return {std::move(value), Error(error)};
+}
+
 bool portal_missing(const GError* error) {
     return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
@@ -98,18 +111,16 @@ void wait_for_response(const std::string& path) {
 }
 
 void on_request_sent(GObject* bus, GAsyncResult* result, gpointer) {
-    GError* raw_error = nullptr;
-    Variant reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw_error));
-    Error error(raw_error);
-    if (error) {
+    const Reply reply = finish_call(bus, result);
+    if (reply.error) {
         stop_waiting();
-        shortcut_unavailable(portal_missing(error.get()) ? "no desktop portal is running"
-                                                         : portal().call_failure);
+        shortcut_unavailable(portal_missing(reply.error.get()) ? "no desktop portal is running"
+                                                               : portal().call_failure);
         return;
     }
     // A portal that does not honour the token names another request object; watch that one.
     const gchar* handle = nullptr;
-    g_variant_get(reply.get(), "(&o)", &handle);
+    g_variant_get(reply.value.get(), "(&o)", &handle);
     if (portal().request_path != handle) wait_for_response(handle);
 }
 
@@ -244,11 +255,9 @@ void create_session() {
 }
 
 void on_version(GObject* bus, GAsyncResult* result, gpointer) {
-    GError* raw_error = nullptr;
-    Variant reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw_error));
-    Error error(raw_error);
-    if (error)
-        return shortcut_unavailable(portal_missing(error.get())
+    const Reply reply = finish_call(bus, result);
+    if (reply.error)
+        return shortcut_unavailable(portal_missing(reply.error.get())
                                         ? "no desktop portal is running"
                                         : "the desktop offers no global shortcuts");
     create_session();
@@ -264,9 +273,7 @@ void ask_version() {
 // Portals without the host registry answer with an error; they learn nothing then, and that is
 // fine. A missing portal shows at the next step.
 void on_registered(GObject* bus, GAsyncResult* result, gpointer) {
-    GError* raw_error = nullptr;
-    Variant reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw_error));
-    Error error(raw_error);
+    finish_call(bus, result);
     ask_version();
 }
 
