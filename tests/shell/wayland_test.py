@@ -7,24 +7,20 @@ import base64
 import json
 import os
 import queue
-import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
 
 from deadline import TimedTest
 from project import APP_ID, VERSION
-from window_test import ARTIFACTS, Driver, stop, wait_for
+from window_test import (ARTIFACTS, COUNT_FOCUS, SHORTCUT_UNAVAILABLE, AppFolders, Driver,
+                         check_policy_blocks_fetch_and_navigation_away, stop, wait_for)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The fake portal needs the D-Bus and GLib bindings of Debian's packages, whatever python runs the tests.
 DEBIAN_PYTHON = "/usr/bin/python3"
-SHORTCUT_LINE = "Sorvane: shortcut Ctrl Shift Space unavailable: "
-COUNT_FOCUS = """window.focusRequests = 0;
-    SV_NATIVE.onFocusRequest(() => { window.focusRequests += 1; }); return null;"""
 # A session bus of the test's own: no service folders, so no real portal is ever started on it.
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -40,17 +36,12 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 """
 
 
-class Compositor:
+class Compositor(AppFolders):
     """weston with its headless backend (no X server anywhere), and a fresh home, runtime folder and
     session bus for the app."""
 
     def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="sorvane-wayland-")
-        self.home = os.path.join(self.root, "home")
-        self.runtime = os.path.join(self.root, "run")
-        self.tmp = os.path.join(self.root, "tmp")
-        for folder in (self.home, self.runtime, self.tmp, os.path.join(self.root, "bus")):
-            os.makedirs(folder, mode=0o700)
+        super().__init__("sorvane-wayland-", "bus")
         self.weston = subprocess.Popen(
             ["weston", "--backend=headless-backend.so", "--socket=wayland-sorvane", "--idle-time=0",
              "--width=1600", "--height=1000", "--log=" + os.path.join(self.root, "weston.log")],
@@ -58,10 +49,8 @@ class Compositor:
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("the compositor", lambda: os.path.exists(os.path.join(self.runtime, "wayland-sorvane")))
         self.bus = None
-        self.env = dict(os.environ, WAYLAND_DISPLAY="wayland-sorvane", GDK_BACKEND="wayland", HOME=self.home,
-                        XDG_RUNTIME_DIR=self.runtime, TMPDIR=self.tmp, NO_AT_BRIDGE="1")
-        for name in ("DISPLAY", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_SESSION_TYPE"):
-            self.env.pop(name, None)
+        self.env = self.app_env(["DISPLAY", "XDG_SESSION_TYPE"], WAYLAND_DISPLAY="wayland-sorvane",
+                                GDK_BACKEND="wayland")
         self.start_bus()
 
     def start_bus(self):
@@ -83,7 +72,7 @@ class Compositor:
     def close(self):
         self.stop_bus()
         stop(self.weston)
-        shutil.rmtree(self.root, ignore_errors=True)
+        self.remove_folders()
 
 
 class Portal:
@@ -123,12 +112,6 @@ class Portal:
         self.process.stdout.close()
 
 
-def status(driver):
-    """The status record as the page gets it, keys in their order."""
-    return json.loads(driver.run_async(
-        "const done = arguments[0]; SV_NATIVE.status().then(s => done(JSON.stringify(s)), e => done('' + e));"))
-
-
 class WaylandWindow(TimedTest):
     """One copy of the app on weston, with a portal that binds the shortcut to keys of the user's choice."""
 
@@ -147,7 +130,7 @@ class WaylandWindow(TimedTest):
         self.assertEqual(app.request("GET", app.session + "/url"), "sorvane://app/index.html")
         self.assertEqual(app.run("return [typeof SV_NATIVE, document.documentElement.classList.contains('native')]"),
                          ["object", True])
-        record = status(app)
+        record = app.status()
         self.assertEqual(list(record), ["version", "platform", "sources", "network_libraries", "hotkey", "bin",
                                         "can_restore"])
         self.assertEqual((record["version"], record["platform"], record["bin"]), (VERSION, "linux", "Trash"))
@@ -165,18 +148,7 @@ class WaylandWindow(TimedTest):
             out.write(png)
 
     def test_policy_blocks_fetch_and_navigation_away(self):
-        app = self.app
-        app.run("""window.violations = [];
-            document.addEventListener('securitypolicyviolation', e => window.violations.push(e.violatedDirective));
-            return null;""")
-        fetched = app.run_async("""const done = arguments[0];
-            fetch('sorvane://app/native.js').then(() => done('fetched'), () => done('blocked'));""")
-        self.assertEqual(fetched, "blocked")
-        violations = wait_for("the policy's report", lambda: app.run("return window.violations"))
-        self.assertEqual(violations[0], "connect-src")
-        app.run("location.href = 'https://example.com/'; return null;")
-        time.sleep(0.5)
-        self.assertEqual(app.request("GET", app.session + "/url"), "sorvane://app/index.html")
+        check_policy_blocks_fetch_and_navigation_away(self, self.app)
 
     def test_app_registers_then_binds_one_shortcut_with_the_preferred_trigger(self):
         wait_for("the binding", lambda: self.portal.named("BindShortcuts"))
@@ -190,20 +162,20 @@ class WaylandWindow(TimedTest):
         self.assertTrue(bind["session"].endswith("/" + session["options"]["session_handle_token"]))
 
     def test_status_shows_the_keys_the_desktop_bound_and_their_changes(self):
-        wait_for("the bound keys", lambda: status(self.app)["hotkey"] == "Alt Shift S")
+        wait_for("the bound keys", lambda: self.app.status()["hotkey"] == "Alt Shift S")
         self.portal.send("change <Control><Alt>k")
-        wait_for("the changed keys", lambda: status(self.app)["hotkey"] == "Ctrl Alt K")
+        wait_for("the changed keys", lambda: self.app.status()["hotkey"] == "Ctrl Alt K")
         self.portal.send("change Alt+Shift+S")
-        wait_for("the keys back", lambda: status(self.app)["hotkey"] == "Alt Shift S")
-        self.assertNotIn(SHORTCUT_LINE, self.app.stderr_text())
+        wait_for("the keys back", lambda: self.app.status()["hotkey"] == "Alt Shift S")
+        self.assertNotIn(SHORTCUT_UNAVAILABLE, self.app.stderr_text())
 
     def test_a_press_brings_the_window_forward_and_signals_the_page_once(self):
-        wait_for("the binding", lambda: status(self.app)["hotkey"])
+        wait_for("the binding", lambda: self.app.status()["hotkey"])
         self.app.run(COUNT_FOCUS)
+        shortcut_id = self.portal.named("BindShortcuts")[0]["shortcuts"][0][0]
         # Presses of other shortcuts, or of another application's session, are not ours.
         self.portal.send("activate someone-elses-shortcut")
-        self.portal.send("activate-other-session " + self.portal.named("BindShortcuts")[0]["shortcuts"][0][0])
-        shortcut_id = self.portal.named("BindShortcuts")[0]["shortcuts"][0][0]
+        self.portal.send("activate-other-session " + shortcut_id)
         # Activated carries the compositor's activation token; Deactivated follows it at once.
         self.portal.send("activate %s token-from-the-compositor" % shortcut_id)
         wait_for("sv-focus", lambda: self.app.run("return window.focusRequests") >= 1)
@@ -231,10 +203,10 @@ class PortalFallbacks(TimedTest):
 
     def check_unavailable(self, mode, reason):
         app, _ = self.start(mode)
-        wait_for("the line on standard error", lambda: SHORTCUT_LINE in app.stderr_text())
+        wait_for("the line on standard error", lambda: SHORTCUT_UNAVAILABLE in app.stderr_text())
         lines = [line for line in app.stderr_text().splitlines() if line.startswith("Sorvane:")]
-        self.assertEqual(lines, [SHORTCUT_LINE + reason])
-        self.assertIsNone(status(app)["hotkey"])
+        self.assertEqual(lines, [SHORTCUT_UNAVAILABLE + reason])
+        self.assertIsNone(app.status()["hotkey"])
         self.assertEqual(app.invoke("places")[0], "ok")
 
     def test_no_portal_gives_the_line_no_hotkey_and_a_working_app(self):
@@ -249,10 +221,10 @@ class PortalFallbacks(TimedTest):
     def test_a_portal_that_has_not_answered_holds_nothing_up(self):
         app, portal = self.start("silent")
         wait_for("the binding to be asked for", lambda: portal.named("BindShortcuts"))
-        record = status(app)
+        record = app.status()
         self.assertIsNone(record["hotkey"])
         self.assertEqual(app.invoke("places")[0], "ok")
-        self.assertNotIn(SHORTCUT_LINE, app.stderr_text())
+        self.assertNotIn(SHORTCUT_UNAVAILABLE, app.stderr_text())
 
 
 if __name__ == "__main__":

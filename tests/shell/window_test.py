@@ -22,7 +22,12 @@ APP = os.path.join(BUILD, "sorvane")
 # The desktop entry and icons: laid out as installed in a build folder, or beside an installed bin/.
 SHARE = next(folder for folder in (os.path.join(BUILD, "packaging", "share"), os.path.join(BUILD, "..", "share"))
              if os.path.isdir(os.path.join(folder, "applications")))
-SHORTCUT_LINE = "Sorvane: shortcut Ctrl Shift Space unavailable: another program already holds it"
+# What the app writes on standard error when it cannot have the shortcut, before the reason.
+SHORTCUT_UNAVAILABLE = "Sorvane: shortcut Ctrl Shift Space unavailable: "
+SHORTCUT_LINE = SHORTCUT_UNAVAILABLE + "another program already holds it"
+# Counts the page's focus requests (the shortcut's "sv-focus") in window.focusRequests.
+COUNT_FOCUS = """window.focusRequests = 0;
+    SV_NATIVE.onFocusRequest(() => { window.focusRequests += 1; }); return null;"""
 
 
 def wait_for(what, check, timeout=20.0):
@@ -52,16 +57,36 @@ def free_port():
         return s.getsockname()[1]
 
 
-class Desktop:
-    """Xvfb with a window manager, and a fresh home and runtime folder for the app."""
+class AppFolders:
+    """A fresh home, runtime and temporary folder for the app, with `others` beside them, all under
+    one folder of the test's own."""
 
-    def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="sorvane-shell-")
+    def __init__(self, prefix, *others):
+        self.root = tempfile.mkdtemp(prefix=prefix)
         self.home = os.path.join(self.root, "home")
         self.runtime = os.path.join(self.root, "run")
         self.tmp = os.path.join(self.root, "tmp")
-        for folder in (self.home, self.runtime, self.tmp, os.path.join(self.root, "wm")):
+        for folder in [self.home, self.runtime, self.tmp] + [os.path.join(self.root, other) for other in others]:
             os.makedirs(folder, mode=0o700)
+
+    def app_env(self, unset, **display):
+        """This environment with the app's folders and `display`'s variables, without the variables
+        named in `unset` and without the user's own XDG folders."""
+        env = dict(os.environ, HOME=self.home, XDG_RUNTIME_DIR=self.runtime, TMPDIR=self.tmp, NO_AT_BRIDGE="1",
+                   **display)
+        for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME") + tuple(unset):
+            env.pop(name, None)
+        return env
+
+    def remove_folders(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Desktop(AppFolders):
+    """Xvfb with a window manager, and a fresh home and runtime folder for the app."""
+
+    def __init__(self):
+        super().__init__("sorvane-shell-", "wm")
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24",
                                       "-nolisten", "tcp", "-ardelay", "60000"], pass_fds=[write],
@@ -69,10 +94,7 @@ class Desktop:
         os.close(write)
         with os.fdopen(read) as display:
             self.display = ":" + display.readline().strip()
-        self.env = dict(os.environ, DISPLAY=self.display, HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
-                        TMPDIR=self.tmp, NO_AT_BRIDGE="1")
-        for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "WAYLAND_DISPLAY"):
-            self.env.pop(name, None)
+        self.env = self.app_env(["WAYLAND_DISPLAY"], DISPLAY=self.display)
         self.wm = subprocess.Popen(["openbox"], env=dict(self.env, HOME=os.path.join(self.root, "wm")),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("the window manager", lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
@@ -93,7 +115,7 @@ class Desktop:
     def close(self):
         for process in (self.wm, self.xvfb):
             stop(process)
-        shutil.rmtree(self.root, ignore_errors=True)
+        self.remove_folders()
 
 
 class Driver:
@@ -139,6 +161,12 @@ class Driver:
     def run_async(self, script, *args):
         return self.request("POST", self.session + "/execute/async", {"script": script, "args": list(args)})
 
+    def status(self):
+        """The status record as the page gets it: as text, so the key order the page sees is kept (the
+        driver's own objects are unordered)."""
+        return json.loads(self.run_async(
+            "const done = arguments[0]; SV_NATIVE.status().then(s => done(JSON.stringify(s)), e => done('' + e));"))
+
     def invoke(self, command, args=None):
         """The answer of a command through SV_NATIVE's interface: ["ok", value] or ["err", text]."""
         return self.run_async("""const done = arguments[arguments.length - 1];
@@ -182,6 +210,22 @@ class Driver:
         wait_for("the driver's copy to end", lambda: all(self.gone(pid) for pid in [self.pid] + engine))
 
 
+def check_policy_blocks_fetch_and_navigation_away(test, driver):
+    """The page's policy refuses a fetch, even from its own scheme, and a navigation off the page."""
+    driver.run("""window.violations = [];
+        document.addEventListener('securitypolicyviolation', e => window.violations.push(e.violatedDirective));
+        return null;""")
+    fetched = driver.run_async("""const done = arguments[0];
+        fetch('sorvane://app/native.js').then(() => done('fetched'), () => done('blocked'));""")
+    test.assertEqual(fetched, "blocked")
+    # The policy reports what it refused a moment after the fetch fails.
+    violations = wait_for("the policy's report", lambda: driver.run("return window.violations"))
+    test.assertEqual(violations[0], "connect-src")
+    driver.run("location.href = 'https://example.com/'; return null;")
+    time.sleep(0.5)
+    test.assertEqual(driver.request("GET", driver.session + "/url"), "sorvane://app/index.html")
+
+
 class Window(TimedTest):
     @classmethod
     def setUpClass(cls):
@@ -196,9 +240,7 @@ class Window(TimedTest):
         self.assertEqual(first.request("GET", first.session + "/url"), "sorvane://app/index.html")
         self.assertEqual(first.run("return [typeof SV_NATIVE, document.documentElement.classList.contains('native')]"),
                          ["object", True])
-        # As text, so the key order the page sees is kept (the driver's own objects are unordered).
-        status = json.loads(first.run_async(
-            "const done = arguments[0]; SV_NATIVE.status().then(s => done(JSON.stringify(s)), e => done('' + e));"))
+        status = first.status()
         self.assertEqual(list(status), ["version", "platform", "sources", "network_libraries", "hotkey", "bin",
                                         "can_restore"])
         self.assertEqual((status["version"], status["platform"], status["bin"]), (VERSION, "linux", "Trash"))
@@ -221,18 +263,7 @@ class Window(TimedTest):
         self.assertEqual(loaded, ["loaded", "failed", "failed"])
 
     def test_policy_blocks_fetch_and_navigation_away(self):
-        self.first.run("""window.violations = [];
-            document.addEventListener('securitypolicyviolation', e => window.violations.push(e.violatedDirective));
-            return null;""")
-        fetched = self.first.run_async("""const done = arguments[0];
-            fetch('sorvane://app/native.js').then(() => done('fetched'), () => done('blocked'));""")
-        self.assertEqual(fetched, "blocked")
-        # The policy reports what it refused a moment after the fetch fails.
-        violations = wait_for("the policy's report", lambda: self.first.run("return window.violations"))
-        self.assertEqual(violations[0], "connect-src")
-        self.first.run("location.href = 'https://example.com/'; return null;")
-        time.sleep(0.5)
-        self.assertEqual(self.first.request("GET", self.first.session + "/url"), "sorvane://app/index.html")
+        check_policy_blocks_fetch_and_navigation_away(self, self.first)
 
     def test_window_size_and_screenshot(self):
         # A window restored by an earlier test may take a moment to be mapped again on a busy machine.
@@ -258,12 +289,10 @@ class Window(TimedTest):
             out.write(png)
 
     def test_shortcut_restores_the_window_and_signals_the_page_and_a_second_copy_cannot_have_it(self):
-        count_focus = """window.focusRequests = 0;
-            SV_NATIVE.onFocusRequest(() => { window.focusRequests += 1; }); return null;"""
-        self.first.run(count_focus)
+        self.first.run(COUNT_FOCUS)
         second = Driver(self.desktop, "second-copy.log")
         try:
-            second.run(count_focus)
+            second.run(COUNT_FOCUS)
             hotkey = second.run_async("const done = arguments[0]; SV_NATIVE.status().then(s => done([s.hotkey]));")
             self.assertEqual(hotkey, [None])
             self.assertEqual(second.stderr_text().count(SHORTCUT_LINE + "\n"), 1)
