@@ -48,14 +48,8 @@ class Compositor(AppFolders):
             env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime, HOME=self.root),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("the compositor", lambda: os.path.exists(os.path.join(self.runtime, "wayland-sorvane")))
-        self.bus = None
         self.env = self.app_env(["DISPLAY", "XDG_SESSION_TYPE"], WAYLAND_DISPLAY="wayland-sorvane",
                                 GDK_BACKEND="wayland")
-        self.start_bus()
-
-    def start_bus(self):
-        """A new, empty session bus for what starts next."""
-        self.stop_bus()
         config = os.path.join(self.root, "bus.conf")
         with open(config, "w") as out:
             out.write(BUS_CONFIG % os.path.join(self.root, "bus"))
@@ -63,14 +57,9 @@ class Compositor(AppFolders):
                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
 
-    def stop_bus(self):
-        if self.bus is not None:
-            stop(self.bus)
-            self.bus.stdout.close()
-            self.bus = None
-
     def close(self):
-        self.stop_bus()
+        stop(self.bus)
+        self.bus.stdout.close()
         stop(self.weston)
         self.remove_folders()
 
