@@ -44,23 +44,17 @@ std::optional<std::size_t> ReadOnlyFile::read_some(std::span<unsigned char> buff
 }
 
 bool ReadOnlyFile::read_exact(std::span<unsigned char> buffer) {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        auto got = read_some(buffer.subspan(done));
-        if (!got || *got == 0) return false;
-        done += *got;
-    }
-    return true;
+    auto got = read_up_to(buffer);
+    return got && *got == buffer.size();
 }
 
 Result<std::size_t> ReadOnlyFile::read_up_to(std::span<unsigned char> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const ssize_t got = read(fd_, buffer.data() + done, buffer.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return fail(std::generic_category().message(errno));
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
+        auto got = read_some(buffer.subspan(done));
+        if (!got) return fail(std::generic_category().message(errno));
+        if (*got == 0) break;
+        done += *got;
     }
     return done;
 }

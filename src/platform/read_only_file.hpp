@@ -31,7 +31,7 @@ class ReadOnlyFile {
     // Fills `buffer` from `offset`; false on an error or when the file ends first.
     bool read_exact_at(std::span<unsigned char> buffer, std::uint64_t offset);
     // Reads up to `buffer.size()` bytes at the current position: the count, 0 at the end, or
-    // nothing on an error.
+    // nothing on an error (errno says which).
     std::optional<std::size_t> read_some(std::span<unsigned char> buffer);
     // Fills `buffer` at the current position; false on an error or when the file ends first.
     bool read_exact(std::span<unsigned char> buffer);
