@@ -14,19 +14,6 @@ std::int64_t nanoseconds(const timespec& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-FileState state_from(const struct stat& info);
-
-}  // namespace
-
-EntryKind kind_of_mode(unsigned mode) {
-    if (S_ISREG(mode)) return EntryKind::File;
-    if (S_ISDIR(mode)) return EntryKind::Folder;
-    if (S_ISLNK(mode)) return EntryKind::Link;
-    return EntryKind::Other;
-}
-
-namespace {
-
 FileState state_from(const struct stat& info) {
     FileState state;
     if (S_ISREG(info.st_mode)) {
@@ -47,6 +34,13 @@ FileState state_from(const struct stat& info) {
 }
 
 }  // namespace
+
+EntryKind kind_of_mode(unsigned mode) {
+    if (S_ISREG(mode)) return EntryKind::File;
+    if (S_ISDIR(mode)) return EntryKind::Folder;
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    return EntryKind::Other;
+}
 
 std::optional<FileState> state_of_descriptor(int fd) {
     struct stat info {};
