@@ -124,7 +124,6 @@ bool FolderListing::refill() {
         const ssize_t got = getdents64(fd_, buffer_.get(), LISTING_BUFFER_BYTES);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
-            failed_ = got < 0;
             ended_ = true;
             return false;
         }

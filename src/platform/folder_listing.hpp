@@ -66,9 +66,8 @@ class FolderListing {
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;
 
-    // The next entry; false at the end or when a read fails (then failed() says so).
+    // The next entry; false at the end or when a read fails.
     bool next(Entry& entry);
-    bool failed() const { return failed_; }
 
   private:
     bool refill();
@@ -77,7 +76,6 @@ class FolderListing {
     std::unique_ptr<char[]> buffer_;
     std::size_t filled_ = 0;
     std::size_t at_ = 0;
-    bool failed_ = false;
     bool ended_ = false;
 };
 
