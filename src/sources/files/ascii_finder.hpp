@@ -16,9 +16,6 @@ class AsciiFinder {
     explicit AsciiFinder(std::string_view needle);
 
     std::size_t find(const char* data, std::size_t size, std::size_t from) const;
-    bool occurs_in(std::string_view text) const {
-        return find(text.data(), text.size(), 0) != npos;
-    }
     std::size_t size() const { return needle_.size(); }
 
   private:
