@@ -175,9 +175,10 @@ std::optional<ProcessInfo> read_process(std::uint32_t pid, std::int64_t boot_sec
                                         long ticks_per_second) {
     const std::string folder_path = "/proc/" + std::to_string(pid);
     // Everything is read through this one folder, so a reused process id cannot mix two processes.
-    const auto opened = OpenFolder::open(folder_path, OpenFolder::Follow::Link);
-    if (!opened) return std::nullopt;
-    const int folder = opened->descriptor();
+    // A plain open: a search lists every process, and the folder's mount is of no interest here.
+    const FileDescriptor opened(open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.valid()) return std::nullopt;
+    const int folder = opened.get();
     auto stat_text = read_proc_file(folder, "stat");
     if (!stat_text) return std::nullopt;
     auto stat = parse_stat(*stat_text);
