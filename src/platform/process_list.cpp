@@ -85,6 +85,24 @@ std::optional<std::int64_t> boot_time_seconds() {
     return parse_number<std::int64_t>(skip_blanks(*value));
 }
 
+// What turns a start time in clock ticks after boot into seconds since 1970.
+struct StartClock {
+    std::int64_t boot_seconds = 0;
+    long ticks_per_second = 0;
+
+    std::int64_t seconds_at(std::uint64_t ticks) const {
+        return boot_seconds +
+               static_cast<std::int64_t>(ticks / static_cast<std::uint64_t>(ticks_per_second));
+    }
+};
+
+std::optional<StartClock> start_clock() {
+    const auto boot_seconds = boot_time_seconds();
+    const long ticks_per_second = sysconf(_SC_CLK_TCK);
+    if (!boot_seconds || ticks_per_second <= 0) return std::nullopt;
+    return StartClock{*boot_seconds, ticks_per_second};
+}
+
 // What /proc/PID/stat tells: the state letter and the start time in clock ticks after boot. The
 // name in parentheses may hold anything, ")" included, so the fields are read after the last ")".
 struct StatFields {
@@ -171,8 +189,7 @@ std::string full_name(const std::string& kernel_name, const std::optional<std::s
     return kernel_name;
 }
 
-std::optional<ProcessInfo> read_process(std::uint32_t pid, std::int64_t boot_seconds,
-                                        long ticks_per_second) {
+std::optional<ProcessInfo> read_process(std::uint32_t pid, const StartClock& clock) {
     const std::string folder_path = "/proc/" + std::to_string(pid);
     // Everything is read through this one folder, so a reused process id cannot mix two processes.
     // A plain open: a search lists every process, and the folder's mount is of no interest here.
@@ -205,9 +222,7 @@ std::optional<ProcessInfo> read_process(std::uint32_t pid, std::int64_t boot_sec
         std::string_view uids = skip_blanks(*uid_line);
         info.uid = parse_number<uid_t>(uids.substr(0, uids.find_first_of(" \t")));
     }
-    info.start_seconds =
-        boot_seconds +
-        static_cast<std::int64_t>(stat->start_ticks / static_cast<std::uint64_t>(ticks_per_second));
+    info.start_seconds = clock.seconds_at(stat->start_ticks);
     return info;
 }
 
@@ -232,20 +247,17 @@ std::vector<std::uint32_t> process_ids() {
 
 std::vector<ProcessInfo> list_processes() {
     std::vector<ProcessInfo> processes;
-    const auto boot_seconds = boot_time_seconds();
-    const long ticks_per_second = sysconf(_SC_CLK_TCK);
-    if (!boot_seconds || ticks_per_second <= 0) return processes;
+    const auto clock = start_clock();
+    if (!clock) return processes;
     for (std::uint32_t pid : process_ids())
-        if (auto info = read_process(pid, *boot_seconds, ticks_per_second))
-            processes.push_back(std::move(*info));
+        if (auto info = read_process(pid, *clock)) processes.push_back(std::move(*info));
     return processes;
 }
 
 std::optional<ProcessInfo> find_process(std::uint32_t pid) {
-    const auto boot_seconds = boot_time_seconds();
-    const long ticks_per_second = sysconf(_SC_CLK_TCK);
-    if (!boot_seconds || ticks_per_second <= 0) return std::nullopt;
-    return read_process(pid, *boot_seconds, ticks_per_second);
+    const auto clock = start_clock();
+    if (!clock) return std::nullopt;
+    return read_process(pid, *clock);
 }
 
 std::map<uid_t, std::string> user_names(const std::set<uid_t>& uids) {
