@@ -53,9 +53,6 @@ def plain(value):
 class Request(dbus.service.Object):
     """One request object, answered once on the main loop after the call has returned its handle."""
 
-    def __init__(self, bus, path):
-        super().__init__(bus, path)
-
     @dbus.service.signal(REQUEST, signature="ua{sv}")
     def Response(self, response, results):
         pass
