@@ -187,7 +187,7 @@ class Driver:
         try:
             with open("/proc/%d/stat" % (pid or self.pid)) as stat:
                 return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
-        except FileNotFoundError:
+        except (FileNotFoundError, ProcessLookupError):  # gone between the open and the read
             return True
 
     def _engine_pids(self):
