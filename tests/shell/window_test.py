@@ -411,7 +411,10 @@ class StartUp(TimedTest):
         for path in written:
             self.assertTrue(path.startswith(".local/share/sorvane/localstorage/"), path)
         self.assertEqual(os.listdir(self.desktop.tmp), [])
-        self.assertEqual([n for n in os.listdir(self.desktop.runtime) if n.startswith("sorvane")], [])
+        left = [os.path.relpath(os.path.join(folder, name), self.desktop.runtime)
+                for folder, folders, names in os.walk(self.desktop.runtime) for name in folders + names]
+        self.assertEqual([n for n in os.listdir(self.desktop.runtime) if n.startswith("sorvane")], [],
+                         "the copies were %s and %d; left: %s" % (abandoned, app.pid, left))
 
 
 if __name__ == "__main__":
