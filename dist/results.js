@@ -1,54 +1,8 @@
 // The results: status line, kind facets, the list and its selection, the tabs, the empty answer.
 (function (sv) {
   "use strict";
-  var NATIVE = sv.NATIVE, PAGE = sv.PAGE, KINDS = sv.KINDS, KIND_LABEL = sv.KIND_LABEL,
-    state = sv.state, storeSet = sv.storeSet, esc = sv.esc, nf = sv.nf, fmtSize = sv.fmtSize, fmtAgo = sv.fmtAgo,
-    fmtDate = sv.fmtDate, extOf = sv.extOf, dirOf = sv.dirOf, lastSeg = sv.lastSeg, bareUrl = sv.bareUrl,
-    binLabel = sv.binLabel, plural = sv.plural, toast = sv.toast, $ = sv.$, kindKey = sv.kindKey,
-    isBinItem = sv.isBinItem, refNow = sv.refNow;
-
-  // Lower-cases a text without changing its length, so match positions index the original.
-  function lowerSameLength(text) {
-    var low = text.toLowerCase();
-    if (low.length === text.length) return low;
-    var out = "";
-    for (var i = 0; i < text.length; i++) {
-      var c = text.charAt(i).toLowerCase();
-      out += c.length === 1 ? c : text.charAt(i);
-    }
-    return out;
-  }
-  function highlight(text, words) {
-    if (!words || !words.length) return esc(text);
-    var low = lowerSameLength(text);
-    var ranges = [];
-    words.forEach(function (word) {
-      if (!word) return;
-      var from = 0;
-      var at;
-      while ((at = low.indexOf(word, from)) >= 0) {
-        ranges.push([at, at + word.length]);
-        from = at + word.length;
-      }
-    });
-    if (!ranges.length) return esc(text);
-    ranges.sort(function (a, b) {
-      return a[0] - b[0];
-    });
-    var merged = [ranges[0].slice()];
-    for (var i = 1; i < ranges.length; i++) {
-      var last = merged[merged.length - 1];
-      if (ranges[i][0] <= last[1]) last[1] = Math.max(last[1], ranges[i][1]);
-      else merged.push(ranges[i].slice());
-    }
-    var html = "";
-    var pos = 0;
-    merged.forEach(function (r) {
-      html += esc(text.slice(pos, r[0])) + "<mark>" + esc(text.slice(r[0], r[1])) + "</mark>";
-      pos = r[1];
-    });
-    return html + esc(text.slice(pos));
-  }
+  var NATIVE = sv.NATIVE, PAGE = sv.PAGE, KINDS = sv.KINDS, state = sv.state, storeSet = sv.storeSet, esc = sv.esc,
+    nf = sv.nf, binLabel = sv.binLabel, plural = sv.plural, toast = sv.toast, $ = sv.$;
 
   // ---- Results: status line, facets, list, selection, tabs ------------------------------------------
   function hasQuery() {
@@ -146,48 +100,9 @@
     sv.search();
   }
 
-  function whereText(item) {
-    if (item.url) return bareUrl(item.url);
-    if (lastSeg(item.p) === item.n) return dirOf(item.p);
-    return item.p;
-  }
-  function iconText(item) {
-    var kind = kindKey(item);
-    if (kind !== "other") return KIND_LABEL[kind];
-    var ext = extOf(item.n);
-    return ext ? ext.slice(0, 4) : "file";
-  }
-  function rowButtons(item) {
-    var html = "";
-    if (sv.canPreview(item)) html += '<button type="button" class="rbtn" data-act="preview">Preview</button>';
-    if (sv.canRestore(item)) html += '<button type="button" class="rbtn" data-act="restore">Restore</button>';
-    else if (item.native && isBinItem(item)) html += '<button type="button" class="rbtn" data-act="showbin">Show in ' + esc(binLabel()) + "</button>";
-    if (item.native && item.s === "files") html += '<button type="button" class="rbtn" data-act="reveal">Show in folder</button>';
-    if (item.url) html += '<button type="button" class="rbtn" data-act="open">Open</button>';
-    html += '<button type="button" class="rbtn" data-act="copy" aria-label="Copy ' + (item.url ? "address" : "path") + '">Copy</button>';
-    return html;
-  }
-  function rowHtml(item, index, words) {
-    var kind = kindKey(item);
-    var bin = isBinItem(item);
-    var where = (bin && item.id ? "from " : "") + whereText(item);
-    var facts = '<span class="badge">' + esc(item.src) + (item.demo ? " · demo" : "") + "</span>";
-    if (item.z) facts += '<span class="fact">' + esc(fmtSize(item.z)) + "</span>";
-    if (item.t != null) {
-      facts += '<span class="fact" title="' + esc(fmtDate(item.t)) + '">' + (bin ? "deleted " : "") + esc(fmtAgo(item.t, refNow(item))) + "</span>";
-    }
-    return (
-      '<div class="row' + (bin ? " bin" : "") + '" role="row" id="r' + index + '" data-i="' + index + '" aria-selected="' + (index === state.sel) + '">' +
-      '<div class="cell-main" role="gridcell"><span class="kico k-' + esc(kind) + '" aria-hidden="true">' + esc(iconText(item)) + "</span>" +
-      '<span class="rtext"><span class="rname">' + highlight(item.n, words) + "</span>" +
-      '<span class="rwhere mono" title="' + esc(where) + '"><bdi>' + highlight(where, words) + "</bdi></span>" +
-      '<span class="rfacts">' + facts + "</span></span></div>" +
-      '<div class="cell-acts" role="gridcell">' + rowButtons(item) + "</div></div>"
-    );
-  }
   function renderList() {
     var words = state.pq ? state.pq.toks : [];
-    var html = "";
+    var entries = [];
     var previousKey = null;
     var grouped = state.group !== "none" && state.groups;
     for (var i = 0; i < state.shown; i++) {
@@ -195,16 +110,13 @@
       if (grouped) {
         var key = sv.groupKey(item, state.group);
         if (key !== previousKey) {
-          var label = sv.groupLabel(key, state.group);
-          html +=
-            '<div class="ghead' + (state.group === "folder" ? " mono" : "") + '" role="row"><span role="rowheader" aria-colspan="2" title="' + esc(label) + '">' +
-            '<span class="gname">' + esc(label) + '</span> <span class="gcount">' + nf(state.groups[key] || 0) + "</span></span></div>";
+          entries.push({ head: [sv.groupLabel(key, state.group), state.groups[key] || 0, state.group === "folder"] });
           previousKey = key;
         }
       }
-      html += rowHtml(item, i, words);
+      entries.push({ item: item, index: i });
     }
-    $("results").innerHTML = html;
+    sv.drawList($("results"), entries, words);
     var left = state.results.length - state.shown;
     var more = $("moreBtn");
     more.hidden = left <= 0;

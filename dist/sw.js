@@ -19,6 +19,7 @@ var APP_FILES = [
   "folders.js",
   "sidebar.js",
   "search_bar.js",
+  "rows.js",
   "results.js",
   "lane_map.js",
   "preview.js",
