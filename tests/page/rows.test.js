@@ -109,14 +109,14 @@ test("a row handed to another item shows that item's name, place, facts, buttons
 test("the focus on a row leaves with its item when the list is redrawn under it", async () => {
   const page = await open({ init: pickerInPage });
   await pickHandles(page, "desk", { "plan-a.txt": "a", "plan-b.txt": "b", "plan-c.txt": "c" });
-  await page.evaluate(() => window.__svTest.remove("desk", "plan-a.txt"));
-  // The check of the shown rows against the disk waits until the focus is on the vanishing row.
+  // The check of the shown rows against the disk waits until the first row's file is gone and the
+  // focus is on that row.
   await page.evaluate(() => window.__svTest.hold("files"));
   await typeQuery(page, "plan-");
   const names = (await rows(page)).map((r) => r.name);
   assert.deepEqual(names.slice().sort(), ["plan-a.txt", "plan-b.txt", "plan-c.txt"]);
-  const at = names.indexOf("plan-a.txt");
-  await page.focus(`#r${at} [data-act=copy]`);
+  await page.evaluate((name) => window.__svTest.remove("desk", name), names[0]);
+  await page.focus("#r0 [data-act=copy]");
   await page.evaluate(() => window.__svTest.release("files"));
   await page.waitForFunction(() => document.querySelectorAll("#results .row").length === 2);
   const focused = await page.evaluate(() => {
