@@ -159,6 +159,12 @@
     if (item.ln.indexOf(phrase) > 0) return SCORE.nameContains;
     return inName ? SCORE.wordsInName : SCORE.elsewhere;
   }
+  // The same for a query of one word, from where that word was first found in the name (or -1).
+  function oneWordScore(item, word, at) {
+    if (at < 0) return SCORE.elsewhere;
+    if (at > 0) return SCORE.nameContains;
+    return item.ln.length === word.length ? SCORE.exactName : SCORE.nameStarts;
+  }
 
   // An empty query finds nothing, except in the bin, which it lists whole.
   function findsAnything(pq, inBin) {
@@ -176,16 +182,22 @@
     var fade = SCORE.recentFadeDays * DAY;
     var now = query.now;
     var counts = {};
-    var found = [];
-    var scores = rankScores;
+    var count = 0;
+    var space = spaceFor(0);
     if (findsAnything(pq, query.inBin)) {
       var listed = 0;
       for (var n = 0; n < lists.length; n++) listed += lists[n].length;
-      scores = scoreSpace(listed);
+      space = spaceFor(listed);
+      // Each match is kept as its list and its place in it, with its score and name length.
+      var fromList = space.fromList;
+      var fromAt = space.fromAt;
+      var scores = space.scores;
+      var lengths = space.lengths;
       var filtering = pq.any || query.age !== "any";
       var days = pq.days || ageOf(query.age)[2];
       var cal = pq.days ? pq.cal : undefined;
       var kindFilter = query.kind;
+      var oneWord = toks.length === 1;
       for (var l = 0; l < lists.length; l++) {
         var list = lists[l];
         for (var i = 0; i < list.length; i++) {
@@ -193,28 +205,38 @@
           if (filtering && !passesFilters(item, pq, days, cal)) continue;
           var inName = true;
           var matched = true;
+          var at = -1;
           for (var w = 0; w < toks.length; w++) {
             if (item.lp.indexOf(toks[w]) < 0) {
               matched = false;
               break;
             }
-            if (inName && item.ln.indexOf(toks[w]) < 0) inName = false;
+            if (inName) {
+              at = item.ln.indexOf(toks[w]);
+              if (at < 0) inName = false;
+            }
           }
           if (!matched) continue;
           var kind = kindKey(item);
           counts[kind] = (counts[kind] || 0) + 1;
           if (kindFilter !== "all" && kind !== kindFilter) continue;
-          var score = matchScore(item, toks, phrase, inName);
+          var score = oneWord ? oneWordScore(item, phrase, at) : matchScore(item, toks, phrase, inName);
           if (item.t != null) score += recentWeight * Math.exp(-(now - item.t) / fade);
           if (item.native && item.s === "files") score += filesSourceAdjustment(item);
-          scores[found.length] = score;
-          found.push(item);
+          fromList[count] = l;
+          fromAt[count] = i;
+          scores[count] = score;
+          lengths[count] = item.n.length;
+          count++;
         }
       }
     }
-    var order = rankMatches(found, scores);
-    var results = new Array(order.length);
-    for (var r = 0; r < order.length; r++) results[r] = found[order[r]];
+    var order = rankOrder(count, space.scores, space.lengths);
+    var results = new Array(count);
+    for (var r = 0; r < count; r++) {
+      var o = order[r];
+      results[r] = lists[space.fromList[o]][space.fromAt[o]];
+    }
     if (query.group !== "none" && results.length) return groupResults(results, query.group, counts);
     return { results: results, counts: counts, groups: null };
   }
@@ -262,33 +284,58 @@
   // sort can order in a frame. A stable radix sort gives the very same order (score highest first,
   // then the shorter name, then list order) in a few linear passes.
   var RADIX_FROM = 2048;
-  var rankScores = new Float64Array(1024);
-  var rankBits = new DataView(new ArrayBuffer(8));
-  var rankCounts = new Uint32Array(65537);
+  var DIGIT_BITS = 11; // a pass's counts stay in the fastest cache
+  var rankCounts = new Uint32Array((1 << DIGIT_BITS) + 1);
+  // Where in a score's two 32-bit halves the high one sits, on this machine's byte order.
+  var HIGH_HALF = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1 ? 1 : 0;
+  // The matches of a search and the keys that rank them, kept between searches: a keystroke over a
+  // big folder allocates none of them again (nor makes the collector walk the folder to free them).
+  var rankSpace = null;
 
-  function scoreSpace(size) {
-    if (rankScores.length < size) rankScores = new Float64Array(Math.max(size, 2 * rankScores.length));
-    return rankScores;
+  function spaceFor(size) {
+    if (rankSpace && rankSpace.scores.length >= size) return rankSpace;
+    var room = Math.max(size, 1024, rankSpace ? 2 * rankSpace.scores.length : 0);
+    var words = function () {
+      return new Uint32Array(room);
+    };
+    var negated = new Float64Array(room);
+    rankSpace = {
+      fromList: new Uint16Array(room), fromAt: words(), scores: new Float64Array(room), lengths: words(),
+      negated: negated, halves: new Uint32Array(negated.buffer), high: words(), low: words(), keyLengths: words(),
+      index: words(), toIndex: words(), toHigh: words(), toLow: words(), toLengths: words()
+    };
+    return rankSpace;
   }
   // The order (indices into `matched`) of the matches by their scores.
   function rankMatches(matched, scores) {
-    var count = matched.length;
-    var order = new Uint32Array(count);
-    for (var i = 0; i < count; i++) order[i] = i;
+    var lengths = new Uint32Array(matched.length);
+    for (var i = 0; i < matched.length; i++) lengths[i] = matched[i].n.length;
+    return rankOrder(matched.length, scores, lengths);
+  }
+  // The order of the first `count` matches: the score highest first, then the shorter name, then the
+  // order they were found in.
+  function rankOrder(count, scores, nameLengths) {
     if (count < RADIX_FROM) {
-      return Array.from(order).sort(function (a, b) {
-        return scores[b] - scores[a] || matched[a].n.length - matched[b].n.length || a - b;
+      var order = new Array(count);
+      for (var i = 0; i < count; i++) order[i] = i;
+      return order.sort(function (a, b) {
+        return scores[b] - scores[a] || nameLengths[a] - nameLengths[b] || a - b;
       });
     }
-    // Keys that sort upwards as unsigned numbers: the bits of the negated score, with the sign bit
-    // flipped for positive values and every bit flipped for negative ones.
-    var high = new Uint32Array(count);
-    var low = new Uint32Array(count);
-    var lengths = new Uint32Array(count);
+    // A stable radix sort gives the very same order in a few linear passes. Its keys sort upwards as
+    // unsigned numbers: the bits of the negated score, with the sign bit flipped for positive values
+    // and every bit flipped for negative ones.
+    var space = spaceFor(count);
+    var negated = space.negated;
+    var halves = space.halves;
+    var high = space.high;
+    var low = space.low;
+    var lengths = space.keyLengths;
+    var index = space.index;
     for (var k = 0; k < count; k++) {
-      rankBits.setFloat64(0, -scores[k] || 0);
-      var h = rankBits.getUint32(0);
-      var l = rankBits.getUint32(4);
+      negated[k] = -scores[k] || 0;
+      var h = halves[2 * k + HIGH_HALF];
+      var l = halves[2 * k + 1 - HIGH_HALF];
       if (h >= 0x80000000) {
         high[k] = ~h >>> 0;
         low[k] = ~l >>> 0;
@@ -296,28 +343,62 @@
         high[k] = (h | 0x80000000) >>> 0;
         low[k] = l;
       }
-      lengths[k] = Math.min(matched[k].n.length, 65535);
+      lengths[k] = Math.min(nameLengths[k], 65535);
+      index[k] = k;
     }
-    var spare = new Uint32Array(count);
-    // Least significant first, each pass stable: the name length, then the score's four 16-bit digits.
-    [[lengths, 0], [low, 0], [low, 16], [high, 0], [high, 16]].forEach(function (digit) {
-      var keys = digit[0];
-      var shift = digit[1];
-      rankCounts.fill(0);
-      for (var i = 0; i < count; i++) rankCounts[((keys[order[i]] >>> shift) & 0xffff) + 1]++;
-      for (var d = 1; d <= 65536; d++) {
-        if (rankCounts[d] === count) return; // every key has this digit: the order stands
-        rankCounts[d] += rankCounts[d - 1];
-      }
+    // Least significant first, each pass stable: the name length, then the score's 64 bits. Each pass
+    // moves the keys along with their indices, so the next one reads them in order rather than all
+    // over memory; keys that no later pass reads stay behind.
+    var toIndex = space.toIndex;
+    var toHigh = space.toHigh;
+    var toLow = space.toLow;
+    var toLengths = space.toLengths;
+    var swap;
+    for (var p = 0; p < RADIX_PASSES.length; p++) {
+      var keyName = RADIX_PASSES[p][0];
+      var shift = RADIX_PASSES[p][1];
+      var digits = keyName === "length" ? lengths : keyName === "low" ? low : high;
+      var mask = (1 << Math.min(DIGIT_BITS, 32 - shift)) - 1;
+      if (!countDigits(digits, shift, mask, count)) continue;
+      var moveLow = keyName !== "high";
+      var moveLengths = keyName === "length";
       for (var j = 0; j < count; j++) {
-        var at = order[j];
-        spare[rankCounts[(keys[at] >>> shift) & 0xffff]++] = at;
+        var at = rankCounts[(digits[j] >>> shift) & mask]++;
+        toIndex[at] = index[j];
+        toHigh[at] = high[j];
+        if (moveLow) toLow[at] = low[j];
+        if (moveLengths) toLengths[at] = lengths[j];
       }
-      var swap = order;
-      order = spare;
-      spare = swap;
-    });
-    return order;
+      swap = index;
+      index = toIndex;
+      toIndex = swap;
+      swap = high;
+      high = toHigh;
+      toHigh = swap;
+      if (moveLow) {
+        swap = low;
+        low = toLow;
+        toLow = swap;
+      }
+      if (moveLengths) {
+        swap = lengths;
+        lengths = toLengths;
+        toLengths = swap;
+      }
+    }
+    return index.subarray(0, count);
+  }
+  var RADIX_PASSES = [["length", 0], ["length", 11], ["low", 0], ["low", 11], ["low", 22], ["high", 0], ["high", 11], ["high", 22]];
+  // Counts the keys per digit into where each digit's keys start; false when every key has the same
+  // digit, so the pass would move nothing.
+  function countDigits(digits, shift, mask, count) {
+    rankCounts.fill(0);
+    for (var i = 0; i < count; i++) rankCounts[((digits[i] >>> shift) & mask) + 1]++;
+    for (var d = 1; d <= mask + 1; d++) {
+      if (rankCounts[d] === count) return false;
+      rankCounts[d] += rankCounts[d - 1];
+    }
+    return true;
   }
 
   Object.assign(sv, { SCORE, parseQuery, queryWords, ageOf, passesFilters, findsAnything, runQuery, rankMatches,
