@@ -224,6 +224,19 @@
   function $(id) {
     return document.getElementById(id);
   }
+  // Puts markup into an element, skipping the parse and the redraw when it is the markup last put
+  // there and the element still holds what that made (anything written over it since has replaced
+  // its first node).
+  function setMarkup(el, html) {
+    if (el.svMarkup === html && el.firstChild === el.svFirst) return;
+    el.innerHTML = html;
+    el.svMarkup = html;
+    el.svFirst = el.firstChild;
+  }
+  // The same for text, read back from the element itself.
+  function setText(el, text) {
+    if (el.textContent !== text) el.textContent = text;
+  }
   // After a redraw: the focus goes back to the new element in `box` that stands for the one that had it
   // (matching `selector`, with `value` in its attribute `attr`), without scrolling.
   function focusAgain(box, selector, attr, value) {
@@ -298,6 +311,6 @@
   Object.assign(sv, { NATIVE, DEMO, PREVIEW_MAX, IMAGE_MAX, IDLE_MS, PAGE, MAP_LEAVES, ITEM_CAP, SKIP_DIRS,
     CL_MAP_GROUPS, CL_LIST_GROUPS, IDLE_TICK_MS, DAY, KINDS, KIND_NAME, KIND_LABEL, AGES, PLACE_ICO,
     TYPE_OF, UNIT, WHEN, PERIOD_DAYS, storeGet, storeSet, esc, nf, fmtSize, fmtAgo, fmtDate, extOf, kindOf, dirOf,
-    lastSeg, bareUrl, binLabel, applyBinNames, trunc, plural, toast, keepToastInSight, $, focusAgain, oncePerFrame, prep, kindKey, isBinItem, refNow, demoBin,
+    lastSeg, bareUrl, binLabel, applyBinNames, trunc, plural, toast, keepToastInSight, $, setMarkup, setText, focusAgain, oncePerFrame, prep, kindKey, isBinItem, refNow, demoBin,
     DOWNLOAD_URL });
 })((window.Sorvane = {}));

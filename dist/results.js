@@ -83,7 +83,7 @@
         '<button type="button" class="fchip" data-kind="' + esc(id) + '" aria-pressed="' + (state.kind === id) + '">' +
         '<span class="kdot k-' + esc(id) + '" aria-hidden="true"></span>' + esc(k[1]) + ' <span class="n">' + nf(counts[id] || 0) + "</span></button>";
     });
-    $("facetKinds").innerHTML = html;
+    sv.setMarkup($("facetKinds"), html);
     $("facetAge").value = state.age;
     $("groupSeg").querySelectorAll("button").forEach(function (b) {
       b.setAttribute("aria-pressed", b.dataset.group === state.group ? "true" : "false");

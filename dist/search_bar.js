@@ -29,8 +29,8 @@
   }
   function renderScopeBtn() {
     var look = scopeLook();
-    $("scopeIco").textContent = look[0];
-    $("scopeName").textContent = look[1];
+    sv.setText($("scopeIco"), look[0]);
+    sv.setText($("scopeName"), look[1]);
     $("scopeBtn").setAttribute("aria-label", "Search in: " + look[1] + ". Change where to search");
   }
   // Open tabs count as searched only while the status reports the tabs source live.
@@ -115,7 +115,7 @@
       html = folder ? "Searching only in your folder <b>" + esc(folder.name) + "</b> (" + nf(folder.items.length) + (folder.done ? "" : "… listing") + ")" + EVERYWHERE_LINK : "";
     } else if (s.type === "demo") html = "Searching only the <b>demo computer</b> (made-up items)" + EVERYWHERE_LINK;
     else html = defaultScopeLine();
-    $("scopeLine").innerHTML = html;
+    sv.setMarkup($("scopeLine"), html);
   }
   function openBinFolder() {
     NATIVE.openBin().catch(function (error) {
@@ -314,12 +314,14 @@
   var webNoteDone = false;
   function renderWebTexts(query) {
     if (NATIVE) return;
-    $("safetyLine").innerHTML =
+    sv.setMarkup(
+      $("safetyLine"),
       '<span aria-hidden="true">🔒</span> <b>Browser version:</b> ' +
       (query
         ? "only the demo computer or a folder you pick. Nothing leaves this tab."
         : "it searches only the <b>demo computer</b> or <b>a folder you pick</b>, after your browser asks you. It can't see the rest of your computer, can't change or delete anything, and nothing leaves this tab.") +
-      ' <button type="button" class="link-btn" data-act="verify">Check it</button>';
+      ' <button type="button" class="link-btn" data-act="verify">Check it</button>'
+    );
     // The web note introduces the page; once the first query is typed it has done its job.
     if (query) webNoteDone = true;
     $("webNote").hidden = webNoteDone;

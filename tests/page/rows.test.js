@@ -1,6 +1,7 @@
 // The result rows as the list is redrawn: rows are reused from one list to the next, so every redraw is
 // checked against a drawing of the same list from nothing, a row handed to another item must not keep
 // the focus of the one before, and long paths and names with replaced bytes stay inside the list.
+// Markup that a search would write again unchanged is skipped, yet what Wipe emptied is drawn again.
 "use strict";
 const { test } = require("node:test");
 const assert = require("node:assert/strict");
@@ -146,4 +147,17 @@ test("a path of 200 characters and a name with replaced bytes stay inside the li
       assert.deepEqual(outside, [], width + " " + query);
     }
   }
+});
+
+test("after Wipe empties the list and the kind chips, the same search draws them again", async () => {
+  const page = await open();
+  const drawn = () => page.evaluate(() => ["results", "facetKinds", "scopeLine"].map((id) => document.getElementById(id).innerHTML));
+  await typeQuery(page, "budget");
+  const before = await drawn();
+  assert.ok(before.every((html) => html !== ""));
+  await page.click("#menuBtn");
+  await page.click("#wipeNow");
+  assert.deepEqual((await drawn()).slice(0, 2), ["", ""]);
+  await typeQuery(page, "budget");
+  assert.deepEqual(await drawn(), before);
 });
