@@ -1,17 +1,17 @@
 // Measures the page in Debian's Chromium against an empty page with one input in the same browser;
-// run by bench/page.sh (which makes the picked folder). Usage: page.js [PICKED_FOLDER]
+// run by bench/page.sh.
 //
 // Each keystroke is measured two ways, on the page and on the peer alike:
 // - work: the input event's handler (parse, match, score, sort, render) plus the layout it causes,
 //   timed inside the page around a dispatched input event;
 // - to the frame: a real key press, from the key event's time stamp to the end of the next frame
 //   (the task after that frame's animation callbacks), so waiting for the frame counts as well.
-// The picked folder goes in through the browser-only build's folder input, and a one-letter query is
-// typed over it. Chromium takes minutes to hand a real pick of 300,000 files to the input, so the
-// input is given File objects made in the page with the folder's paths (as the input names them, each
-// with its path inside the pick) and its change event, which the page handles as any pick.
+// A generated folder goes in through the browser-only build's folder input, and a one-letter query is
+// typed over it. Chromium takes minutes to hand a real pick of 300,000 files to the input (and as long
+// to make as many File objects in the page), so the input is given stand-ins with a File's fields for
+// the folder's files (name, path inside the pick, size, date) and its change event, which the page
+// handles as any pick.
 "use strict";
-const fs = require("node:fs");
 const path = require("node:path");
 const { startSuite } = require(path.resolve(__dirname, "../tests/page/harness.js"));
 
@@ -23,6 +23,9 @@ const QUERIES = ["budget", "invoice 2025", "img_", "a", "ext:pdf report"];
 // One-letter queries over the picked folder, each typed into an empty field.
 const LETTERS = ["a", "e", "r", "t", "d"];
 const PICKED_ROUNDS = 3;
+// The picked folder: entries made (files and folders) and the seed; the page lists just under
+// 300,000 of them, the rest being in dot-folders and dependency folders, which a pick leaves out.
+const PICKED = { root: "picked-300k", entries: 392000, seed: 20261218 };
 const PEER_PAGE = '<!doctype html><meta charset="utf-8"><title>peer</title><input id="q" aria-label="Search" autofocus>';
 
 const median = (values) => {
@@ -162,38 +165,70 @@ async function demoRows(suite) {
   return calibration;
 }
 
-// The files under `folder` as the folder input names them: the folder's own name, then the path inside
-// it; names sorted, so every run hands over the same order.
-function filePaths(folder) {
+// In the page: a folder of `entries` files and folders made up from a fixed seed, with names as
+// bench/gen_tree.py makes them (mixed case, spaces, digits, non-ASCII letters, some dot-folders and
+// dependency folders), handed to the folder input as the files in it, dated a day apart over a year.
+function pickGenerated({ root, entries, seed }) {
+  const WORDS = ["report", "Budget", "notes", "Photo", "invoice", "draft", "Final", "backup", "music",
+    "Project", "data", "scan", "résumé", "Übersicht", "straße", "日本語", "Ζήτα", "año",
+    "meeting", "Quarterly", "tax", "holiday", "img", "README", "src", "build", "test"];
+  const EXTS = [".txt", ".pdf", ".jpg", ".PNG", ".docx", ".xlsx", ".mp3", ".md", ".py", ".js", ".c", ""];
+  const SPECIAL = [".cache", ".git", "node_modules", ".config", ".local"];
+  let a = seed | 0;
+  const rnd = () => {
+    a = (a + 0x6d2b79f5) | 0;
+    let t = Math.imul(a ^ (a >>> 15), 1 | a);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  const int = (lo, hi) => lo + Math.floor(rnd() * (hi - lo + 1));
+  const pick = (list) => list[Math.floor(rnd() * list.length)];
+  const name = (folder) => {
+    const parts = Array.from({ length: int(1, 3) }, () => pick(WORDS));
+    let text = parts.join(pick([" ", "_", "-", ""]));
+    if (rnd() < 0.5) text += int(1, 2026);
+    return folder ? text : text + pick(EXTS);
+  };
   const paths = [];
-  (function walk(dir, shown) {
-    const entries = fs.readdirSync(dir, { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
-    for (const entry of entries) {
-      if (entry.isDirectory()) walk(path.join(dir, entry.name), shown + "/" + entry.name);
-      else paths.push(shown + "/" + entry.name);
+  const taken = new Set();
+  let made = 0;
+  let stack = [[root, 0]];
+  while (made < entries) {
+    if (!stack.length) stack = [[root, 0]];
+    const [folder, depth] = stack.splice(rnd() < 0.1 ? Math.floor(rnd() * stack.length) : stack.length - 1, 1)[0];
+    for (let f = int(5, 40); f > 0 && made < entries; f--) {
+      const file = folder + "/" + name(false);
+      if (taken.has(file)) continue;
+      taken.add(file);
+      paths.push(file);
+      made++;
     }
-  })(folder, path.basename(folder));
-  return paths;
-}
-
-// In the page: the files of a pick, dated a day apart in a repeating year, handed to the folder input.
-function pickFiles(paths) {
+    for (let d = depth < 7 ? int(1, 6) : 0; d > 0 && made < entries; d--) {
+      const sub = folder + "/" + (rnd() < 0.04 ? pick(SPECIAL) : name(true));
+      if (taken.has(sub)) continue;
+      taken.add(sub);
+      made++;
+      stack.push([sub, depth + 1]);
+    }
+  }
   const now = Date.now();
-  const files = paths.map((relative, i) => {
-    const file = new File([], relative.slice(relative.lastIndexOf("/") + 1), { lastModified: now - (i % 365) * 86400000 });
-    Object.defineProperty(file, "webkitRelativePath", { value: relative });
-    return file;
-  });
+  const files = paths.map((relative, i) => ({
+    name: relative.slice(relative.lastIndexOf("/") + 1),
+    webkitRelativePath: relative,
+    size: 0,
+    type: "",
+    lastModified: now - (i % 365) * 86400000
+  }));
   const input = document.getElementById("dirInput");
   Object.defineProperty(input, "files", { configurable: true, get: () => files });
   input.dispatchEvent(new Event("change"));
+  return files.length;
 }
 
-async function pickedRows(suite, folder) {
+async function pickedRows(suite) {
   const page = await suite.open();
-  const paths = filePaths(folder);
   const started = Date.now();
-  await page.evaluate(pickFiles, paths);
+  const files = await page.evaluate(pickGenerated, PICKED);
   await page.waitForFunction(() => /^Ready/.test(document.getElementById("toast").textContent), null, { timeout: 0, polling: 200 });
   const pickMs = Date.now() - started;
   const listed = await page.evaluate(() => Number(/([\d,]+) items/.exec(document.getElementById("toast").textContent)[1].replace(/,/g, "")));
@@ -215,7 +250,7 @@ async function pickedRows(suite, folder) {
   const peerMs = median(letters(peerWork.run));
   const frameMs = median(keys.frames);
   const peerFrameMs = median(peerKeys.frames);
-  console.log(`page: ${listed.toLocaleString("en")} items picked through the folder input (${paths.length.toLocaleString("en")} files) in ${pickMs} ms; JS heap ${(heap / 1048576).toFixed(0)} MB`);
+  console.log(`page: ${listed.toLocaleString("en")} items picked through the folder input (${files.toLocaleString("en")} files) in ${pickMs} ms; JS heap ${(heap / 1048576).toFixed(0)} MB`);
   console.log(`  one-letter query, keystroke to rendered list, work and layout (median of ${letters(work.run).length}): ${fmt(runMs)}  target 60 ms  ratio ${ratio(runMs, 60)}`);
   console.log(`    of which the search pipeline: ${fmt(median(letters(work.pipeline)))}; slowest: ${fmt(Math.max(...letters(work.run)))}; last: ${matches}`);
   console.log(`    peer: ${fmt(peerMs)}  Sorvane/peer ${ratio(runMs, peerMs)}`);
@@ -224,7 +259,6 @@ async function pickedRows(suite, folder) {
 }
 
 async function main() {
-  const folder = process.argv[2];
   const suite = await startSuite();
   try {
     const starts = await startUp(suite);
@@ -232,7 +266,7 @@ async function main() {
     const scriptMs = median(starts.script);
     console.log(`  page script at start (median of ${LOADS} loads): ${fmt(scriptMs)}  budget 50 ms  ratio ${ratio(scriptMs, 50)}`);
     console.log(`    of which the demo computer: ${fmt(median(starts.demo))}; first contentful paint: ${fmt(median(starts.paint))}`);
-    if (folder) await pickedRows(suite, folder);
+    await pickedRows(suite);
     console.log(`  machine calibration (sort 200,000 numbers in the page): ${fmt(calibration)} (scale the figures above by it when the machine is busy)`);
   } finally {
     await suite.close();
