@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "path_bytes.hpp"
 #include "secure_zero.hpp"
 
 namespace sorvane {
@@ -104,6 +105,30 @@ Result<bool> ArgReader::boolean(std::string_view key) {
         return invalid(key,
                        "invalid type: " + describe_json_type(**value) + ", expected a boolean");
     return (*value)->get<bool>();
+}
+
+Result<std::string> ArgReader::path(std::string_view key, std::string_view bytes_key) {
+    auto text_value = text(key);
+    if (!text_value) return Failure{text_value.error()};
+    auto escaped = optional_text(bytes_key);
+    if (!escaped) return Failure{escaped.error()};
+    std::string refusal;
+    auto bytes = resolve_path_bytes(*text_value, *escaped, refusal);
+    if (!bytes) return fail(refusal);
+    return std::move(*bytes);
+}
+
+Result<std::optional<std::string>> ArgReader::optional_path(std::string_view key,
+                                                            std::string_view bytes_key) {
+    auto text_value = optional_text(key);
+    if (!text_value) return Failure{text_value.error()};
+    if (!*text_value) return std::optional<std::string>();
+    auto escaped = optional_text(bytes_key);
+    if (!escaped) return Failure{escaped.error()};
+    std::string refusal;
+    auto bytes = resolve_path_bytes(**text_value, *escaped, refusal);
+    if (!bytes) return fail(refusal);
+    return std::optional<std::string>(std::move(*bytes));
 }
 
 }  // namespace sorvane

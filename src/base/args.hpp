@@ -22,6 +22,11 @@ class ArgReader {
     Result<std::optional<std::string>> optional_text(std::string_view key);
     Result<std::optional<std::uint64_t>> optional_count(std::string_view key);
     Result<bool> boolean(std::string_view key);
+    // A path: the text under `key`, or the exact bytes escaped under `bytes_key` when it is sent
+    // (see path_bytes.hpp); a form that does not name exactly one file is refused.
+    Result<std::string> path(std::string_view key, std::string_view bytes_key);
+    Result<std::optional<std::string>> optional_path(std::string_view key,
+                                                     std::string_view bytes_key);
 
     // The raw value of a required key, for records that decode themselves.
     Result<Json*> required(std::string_view key);

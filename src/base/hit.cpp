@@ -13,6 +13,7 @@ Json to_json(const Hit& hit) {
     if (hit.t) out["t"] = *hit.t;
     if (hit.url) out["url"] = *hit.url;
     if (hit.id) out["id"] = *hit.id;
+    if (hit.pb) out["pb"] = *hit.pb;
     return out;
 }
 

@@ -20,6 +20,8 @@ struct Hit {
     std::optional<std::int64_t> t;
     std::optional<std::string> url;
     std::optional<std::string> id;
+    // The path's exact bytes in escaped form, only when `p` is not exact (see path_bytes.hpp).
+    std::optional<std::string> pb;
 };
 
 using Hits = std::vector<Hit>;

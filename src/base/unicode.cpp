@@ -46,6 +46,11 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
+bool lower_path_into(std::string_view bytes, std::string& out) {
+    if (is_valid_utf8(bytes)) return lower_utf8_into(bytes, out);
+    return lower_utf8_into(to_valid_utf8(bytes), out);
+}
+
 bool lower_utf8_into(std::string_view text, std::string& out) {
     if (is_ascii(text)) {
         out.assign(text);

@@ -12,6 +12,10 @@ std::string lower_utf8(std::string_view text);
 // Lower-cases into `out`, reusing its buffer; returns false when ICU refuses the text.
 bool lower_utf8_into(std::string_view text, std::string& out);
 
+// Lower-cases a path's text: its bytes with ill-formed sequences shown as U+FFFD, so a name that is
+// not UTF-8 is matched by the same words as the text the user sees for it.
+bool lower_path_into(std::string_view bytes, std::string& out);
+
 // Splits at every character with the White_Space property, dropping empty words. The words are
 // views into `text`, so splitting leaves no copies of it behind.
 std::vector<std::string_view> split_white_space(std::string_view text);

@@ -7,7 +7,7 @@
 namespace sorvane {
 
 Result<Job> prepare_cleanup_scan(Json& args) {
-    auto path = ArgReader("cleanup_scan", args).text("path");
+    auto path = ArgReader("cleanup_scan", args).path("path", "path_bytes");
     if (!path) return Failure{path.error()};
     return Job([path = std::move(*path)]() -> Result<Json> {
         auto result = run_scan(path);

@@ -1,13 +1,16 @@
 #include "scan_types.hpp"
 
+#include "base/path_bytes.hpp"
+
 namespace sorvane {
 
 Json to_json(const FileEntry& entry) {
     Json out = Json::object();
-    out["path"] = entry.path;
-    out["name"] = entry.name;
+    out["path"] = path_text(entry.path);
+    out["name"] = path_text(entry.name);
     out["size"] = entry.size;
     out["t"] = entry.t;
+    if (auto exact = exact_form_if_needed(entry.path)) out["path_bytes"] = std::move(*exact);
     return out;
 }
 
@@ -31,13 +34,14 @@ Json to_json(const ScanResult& result) {
         groups.push_back(std::move(one));
     }
     Json out = Json::object();
-    out["root"] = result.root;
+    out["root"] = path_text(result.root);
     out["files"] = result.files;
     out["groups"] = std::move(groups);
     out["wasted"] = result.wasted;
     out["largest"] = entries_json(result.largest);
     out["ms"] = result.ms;
     out["truncated"] = result.truncated;
+    if (auto exact = exact_form_if_needed(result.root)) out["root_bytes"] = std::move(*exact);
     return out;
 }
 

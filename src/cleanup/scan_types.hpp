@@ -15,7 +15,8 @@ inline constexpr std::size_t GROUP_MAX = 500;
 inline constexpr std::uint64_t SCAN_FILE_CAP = 2'000'000;
 inline constexpr std::uint64_t PROGRESS_STEP = 512;
 
-// One file as a scan reports it. `path` and `name` are valid UTF-8.
+// One file as a scan reports it. `path` and `name` are the exact bytes; the answer shows them as
+// text, with the exact bytes beside them where the text is not exact.
 struct FileEntry {
     std::string path;
     std::string name;

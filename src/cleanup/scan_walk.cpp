@@ -143,7 +143,7 @@ std::int64_t time_ms(std::int64_t seconds, std::uint32_t nanoseconds) {
 
 FileEntry file_entry(const std::string& path, std::uint64_t size, std::int64_t t) {
     FileEntry entry;
-    entry.path = is_ascii(path) ? path : to_valid_utf8(path);
+    entry.path = path;
     const auto slash = entry.path.rfind('/');
     entry.name = slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
     entry.size = size;

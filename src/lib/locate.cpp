@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/args.hpp"
+#include "base/path_bytes.hpp"
 #include "base/secure_zero.hpp"
 #include "base/tokens.hpp"
 #include "source_fanout.hpp"
@@ -101,7 +102,18 @@ Result<std::optional<Scope>> decode_scope(ArgReader& reader) {
     if (!indexed->is_boolean())
         return reader.invalid(
             "scope", "invalid type: " + describe_json_type(*indexed) + ", expected a boolean");
-    return std::optional<Scope>(Scope{path->get<std::string>(), indexed->get<bool>()});
+    std::optional<std::string> escaped;
+    auto path_bytes = value->find("path_bytes");
+    if (path_bytes != value->end() && !path_bytes->is_null()) {
+        if (!path_bytes->is_string())
+            return reader.invalid("scope", "invalid type: " + describe_json_type(*path_bytes) +
+                                               ", expected a string for `path_bytes`");
+        escaped = path_bytes->get<std::string>();
+    }
+    std::string refusal;
+    auto bytes = resolve_path_bytes(path->get<std::string>(), escaped, refusal);
+    if (!bytes) return fail(refusal);
+    return std::optional<Scope>(Scope{std::move(*bytes), indexed->get<bool>()});
 }
 
 }  // namespace

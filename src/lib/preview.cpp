@@ -152,7 +152,7 @@ Json preview_json(PreviewResult result) {
 }
 
 Result<Job> prepare_preview(Json& args) {
-    auto path = ArgReader("preview", args).text("path");
+    auto path = ArgReader("preview", args).path("path", "path_bytes");
     if (!path) return Failure{path.error()};
     return Job([path = std::move(*path)]() -> Result<Json> {
         auto result = preview_file(path);

@@ -42,7 +42,7 @@ Result<Json> reveal(const std::optional<std::string>& path, const std::optional<
 
 Result<Job> prepare_reveal(Json& args) {
     ArgReader reader("reveal", args);
-    auto path = reader.optional_text("path");
+    auto path = reader.optional_path("path", "path_bytes");
     if (!path) return Failure{path.error()};
     auto url = reader.optional_text("url");
     if (!url) return Failure{url.error()};

@@ -61,9 +61,16 @@ std::vector<std::string> split_output_lines(const std::string& text) {
     return lines;
 }
 
-Result<std::vector<std::string>> run_lines(const std::string& program,
-                                           const std::vector<std::string>& arguments,
-                                           const std::vector<std::string>& unset_environment) {
+namespace {
+
+struct Finished {
+    std::string output;
+    std::string error;
+    int status = 0;
+};
+
+Result<Finished> run_to_end(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& unset_environment) {
     ChildPlan plan;
     plan.input = Stream::Null;
     plan.output = Stream::Pipe;
@@ -73,14 +80,40 @@ Result<std::vector<std::string>> run_lines(const std::string& program,
     if (!started) return fail(started.error());
     Child child = *started;
 
-    std::string output, error;
-    read_both(child, output, error);
+    Finished finished;
+    read_both(child, finished.output, finished.error);
     close_pipes(child);
-    const int status = wait_for_exit(child.pid);
+    finished.status = wait_for_exit(child.pid);
+    if (!exited_cleanly(finished.status) && !finished.error.empty())
+        return fail(std::string(trim_white_space(to_valid_utf8(finished.error))));
+    return finished;
+}
 
-    if (!exited_cleanly(status) && !error.empty())
-        return fail(std::string(trim_white_space(to_valid_utf8(error))));
-    return split_output_lines(to_valid_utf8(output));
+}  // namespace
+
+Result<std::vector<std::string>> run_lines(const std::string& program,
+                                           const std::vector<std::string>& arguments,
+                                           const std::vector<std::string>& unset_environment) {
+    auto finished = run_to_end(program, arguments, unset_environment);
+    if (!finished) return Failure{finished.error()};
+    return split_output_lines(to_valid_utf8(finished->output));
+}
+
+Result<std::vector<std::string>> run_records(const std::string& program,
+                                             const std::vector<std::string>& arguments,
+                                             const std::vector<std::string>& unset_environment) {
+    auto finished = run_to_end(program, arguments, unset_environment);
+    if (!finished) return Failure{finished.error()};
+    std::vector<std::string> records;
+    const std::string& output = finished->output;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\0', start);
+        if (end == std::string::npos) end = output.size();
+        if (end > start) records.push_back(output.substr(start, end - start));
+        start = end + 1;
+    }
+    return records;
 }
 
 }  // namespace sorvane::platform

@@ -15,6 +15,12 @@ Result<std::vector<std::string>> run_lines(const std::string& program,
                                            const std::vector<std::string>& arguments,
                                            const std::vector<std::string>& unset_environment = {});
 
+// The same, for a program that ends each record with a NUL byte (file names may hold line feeds):
+// the records are its output's exact bytes, empty ones left out.
+Result<std::vector<std::string>> run_records(const std::string& program,
+                                             const std::vector<std::string>& arguments,
+                                             const std::vector<std::string>& unset_environment);
+
 // Output split into lines at line feeds, one carriage return before a line feed removed; empty
 // lines stay; a last line without a line feed counts unless it is empty.
 std::vector<std::string> split_output_lines(const std::string& text);

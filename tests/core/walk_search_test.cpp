@@ -19,13 +19,14 @@
 namespace sorvane {
 namespace {
 
-// The obvious version: lower-case every path in full and look for every token.
+// The obvious version: lower-case every path's text (bytes that are not UTF-8 shown as U+FFFD) in
+// full and look for every token.
 std::vector<std::string> slow_matches(const std::vector<std::string>& paths, const Tokens& tokens,
                                       std::size_t take) {
     std::vector<std::string> found;
     for (const auto& path : paths) {
         if (found.size() >= take || tokens.empty()) break;
-        std::string lowered = lower_utf8(path);
+        std::string lowered = lower_utf8(to_valid_utf8(path));
         bool all = true;
         for (const auto& token : tokens) all = all && lowered.find(token) != std::string::npos;
         if (all) found.push_back(path);
@@ -78,6 +79,10 @@ TEST(WalkSearch, MatchesLikeFullLowerCasingOfEveryPath) {
         "\xE6\x97\xA5",
         "\xE2\x84\xAB",  // angstrom sign
         "\xC3\xA5",
+        "\xE9",          // Latin-1 e acute: not UTF-8, shows as U+FFFD
+        "\xFF",          // never in UTF-8
+        "\xE6\x97",      // a character cut short
+        "\xEF\xBF\xBD",  // a real U+FFFD
     };
     const std::size_t ascii_pieces = 21;  // the pieces before U+0130 are plain ASCII
     std::mt19937 random(20261217);
@@ -99,7 +104,8 @@ TEST(WalkSearch, MatchesLikeFullLowerCasingOfEveryPath) {
     for (int round = 0; round < 80; ++round) {
         std::string query = pick(1, 3);
         if (round % 3 == 0) query += " " + pick(1, 2);
-        if (round % 7 == 0) query = "\xC4\xB0";  // a query that is one folding character
+        if (round % 7 == 0) query = "\xC4\xB0";       // a query that is one folding character
+        if (round % 11 == 0) query = "\xEF\xBF\xBD";  // what a byte that is not UTF-8 shows as
         Tokens tokens = make_tokens(query);
         const std::vector<std::string> all = slow_matches(paths, tokens, paths.size());
         for (std::size_t take : {std::size_t{1}, std::size_t{5}, paths.size()}) {
@@ -137,6 +143,9 @@ TEST(WalkSearch, CaseRulesMatchLikeFullLowerCasingAcrossChunks) {
         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E report.txt",
         "plain report.txt",
         "Budget 2021.xlsx",
+        "caf\xE9 report.bin",          // Latin-1: not UTF-8
+        "caf\xEF\xBF\xBD report.bin",  // a real U+FFFD
+        "Caf\xFF.bin",
     };
     std::vector<std::string> paths;
     PathStore store;
@@ -178,6 +187,9 @@ TEST(WalkSearch, CaseRulesMatchLikeFullLowerCasingAcrossChunks) {
         "budget 2021",
         "zzqx",
         "folder 1/ \xC3\xBC",
+        "caf\xEF\xBF\xBD",
+        "\xEF\xBF\xBD report",
+        "CAF",
     };
     for (const char* query : queries) {
         Tokens tokens = make_tokens(query);
@@ -212,6 +224,9 @@ TEST(WalkSearch, NeedlesAreWhatThePathMustHold) {
         {"\xE6\x97\xA5\xC3\xBC", {"\xE6\x97\xA5"}, false},
         {"\xC4\xB0", {}, false},  // U+0130 itself is never in lower-cased text
         {"\xC3", {""}, false},    // not UTF-8: every path is checked in full
+        // U+FFFD also stands for any byte that is not UTF-8, which the path holds as itself.
+        {"caf\xEF\xBF\xBD.bin", {".bin"}, false},
+        {"\xEF\xBF\xBD", {""}, false},
     };
     for (const auto& c : cases) {
         const TokenNeedle needle = token_needle(c.token);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/path_bytes.hpp"
 #include "base/unicode.hpp"
 #include "bin_listing.hpp"
 #include "platform/platform_texts.hpp"
@@ -13,14 +14,16 @@ namespace {
 bool holds_every_token(const platform::BinEntry& entry, const Tokens& tokens) {
     if (tokens.empty()) return true;
     const std::string text =
-        lower_utf8(to_valid_utf8(entry.name) + " " + to_valid_utf8(entry.origin_folder));
+        lower_utf8(path_text(entry.name) + " " + path_text(entry.origin_folder));
     return tokens.all_in(text);
 }
 
 Hit bin_hit(const platform::BinEntry& entry) {
     Hit hit;
-    hit.n = to_valid_utf8(entry.name);
-    hit.p = to_valid_utf8(platform::origin_path(entry));
+    const std::string origin = platform::origin_path(entry);
+    hit.n = path_text(entry.name);
+    hit.p = path_text(origin);
+    hit.pb = exact_form_if_needed(origin);
     hit.s = "trash";
     hit.src = platform_texts::bin_label;
     if (auto size = platform::trash_item_size(entry.id)) {
@@ -30,7 +33,7 @@ Hit bin_hit(const platform::BinEntry& entry) {
             hit.z = size->bytes;
     }
     if (entry.deletion_time > 0) hit.t = entry.deletion_time * 1000;
-    hit.id = to_valid_utf8(entry.id);
+    hit.id = path_id(entry.id);
     return hit;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/args.hpp"
+#include "base/path_bytes.hpp"
 #include "base/unicode.hpp"
 #include "bin_listing.hpp"
 #include "platform/file_info.hpp"
@@ -19,7 +20,7 @@ constexpr const char* NOT_LISTED =
 
 const BinEntry* find_listed(const std::vector<BinEntry>& entries, const std::string& id) {
     for (const auto& entry : entries) {
-        if (to_valid_utf8(entry.id) == id) return &entry;
+        if (path_id(entry.id) == id) return &entry;
     }
     return nullptr;
 }

@@ -57,7 +57,7 @@ ChunkMatcher::ChunkMatcher(const PathStore& paths, const Tokens& tokens)
 }
 
 bool ChunkMatcher::matches_in_full(std::string_view path, std::string& scratch) const {
-    return lower_utf8_into(path, scratch) && tokens_.all_in(scratch);
+    return lower_path_into(path, scratch) && tokens_.all_in(scratch);
 }
 
 bool ChunkMatcher::is_special(std::size_t index) const {

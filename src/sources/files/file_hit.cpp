@@ -1,5 +1,6 @@
 #include "file_hit.hpp"
 
+#include "base/path_bytes.hpp"
 #include "platform/file_info.hpp"
 
 namespace sorvane {
@@ -13,8 +14,9 @@ std::optional<Hit> file_hit(const std::string& path) {
     const auto info = platform::path_metadata(path);
     if (!info) return std::nullopt;
     Hit hit;
-    hit.n = last_component(path);
-    hit.p = path;
+    hit.n = path_text(last_component(path));
+    hit.p = path_text(path);
+    hit.pb = exact_form_if_needed(path);
     hit.s = "files";
     hit.src = "This computer";
     if (info->kind == platform::EntryKind::Folder) hit.k = "folder";

@@ -60,7 +60,7 @@ Hits rank_file_paths(const std::vector<std::string>& candidates, const Tokens& t
     kept.reserve(candidates.size());
     std::string lowered;
     for (const auto& path : candidates) {
-        if (!lower_utf8_into(path, lowered) || !tokens.all_in(lowered)) continue;
+        if (!lower_path_into(path, lowered) || !tokens.all_in(lowered)) continue;
         kept.push_back(rank_key(path, after_last_slash(lowered), tokens));
     }
     std::stable_sort(kept.begin(), kept.end());

@@ -7,6 +7,8 @@
 namespace sorvane {
 namespace {
 
+constexpr UChar32 REPLACEMENT_CHARACTER = 0xFFFD;
+
 std::size_t shortest(const std::vector<std::string>& alternatives) {
     std::size_t length = std::string::npos;
     for (const auto& text : alternatives) length = std::min(length, text.size());
@@ -49,6 +51,12 @@ TokenNeedle token_needle(std::string_view token) {
         U8_NEXT(bytes, i, length, c);
         if (c < 0) return TokenNeedle{{""}, false};  // not text: every path is checked in full
         if (c < 0x80) continue;
+        if (c == REPLACEMENT_CHARACTER) {
+            // Every byte that is not text shows as this, so a path's bytes need not hold it.
+            close_run(start);
+            run_start = i;
+            continue;
+        }
         std::vector<std::string> sources = lower_case_sources(static_cast<char32_t>(c));
         if (sources.size() == 1 &&
             sources.front() ==
@@ -59,6 +67,7 @@ TokenNeedle token_needle(std::string_view token) {
         run_start = i;
     }
     close_run(length);
+    if (!have_best) return TokenNeedle{{""}, false};  // nothing but U+FFFD: check every path
     const bool whole = best.size() == 1 && best.front() == token;
     return TokenNeedle{std::move(best), whole};
 }

@@ -75,11 +75,7 @@ void list_folder(const PendingFolder& folder, std::vector<PendingFolder>& stack,
         path.resize(base);
         path.append(entry.name);
         if (is_folder(*self, entry)) stack.push_back({path, self});
-        if (is_valid_utf8(path)) {
-            batch.add(path);
-        } else {
-            batch.add(to_valid_utf8(path));
-        }
+        batch.add(path);
     }
 }
 
