@@ -88,7 +88,8 @@ class Mover {
 
         auto moved = move_to_trash_(path);
         if (!moved) return skip(path, moved.error());
-        result_.freed += now->size;
+        // A file with other names stays on disk under them: its move frees nothing.
+        if (now->links <= 1) result_.freed += now->size;
         result_.moved.push_back(path);
         latest_scan().remove(path);
     }

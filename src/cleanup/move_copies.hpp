@@ -21,7 +21,8 @@ struct TrashItem {
 struct TrashResult {
     std::vector<std::string> moved;                            // in request order
     std::vector<std::pair<std::string, std::string>> skipped;  // path and reason, in request order
-    std::uint64_t freed = 0;  // sizes of the moved files, each read just before its move
+    std::uint64_t freed = 0;  // sizes of the moved files that had no other name, each read just
+                              // before its move
 };
 
 // Moves one path into the Trash; answers where it went, or why it could not.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "latest_scan.hpp"
 #include "platform/file_info.hpp"
@@ -44,10 +46,15 @@ Result<bool> compare_size(std::uint64_t size, const std::vector<Candidate>& cand
     // Lists in the order their digests were first seen, so the answer does not depend on hashing.
     std::vector<std::vector<FileEntry>> lists;
     std::unordered_map<std::uint64_t, std::size_t> list_of_digest;
+    // Two names of one file (hard links) are not copies of each other and free nothing when one
+    // goes: the first name found stands for the file.
+    std::set<std::pair<dev_t, ino_t>> files_seen;
     for (const auto& candidate : candidates) {
         if (check_point) check_point();
         if (progress.stop.load(std::memory_order_relaxed)) return stopped(progress);
         progress.compared.fetch_add(1, std::memory_order_relaxed);
+        const auto state = platform::state_of(candidate.path);
+        if (!state || !files_seen.emplace(state->device, state->inode).second) continue;
         auto digest = sample_digest(candidate.path, size, buffer);
         if (!digest) continue;
         auto [found, added] = list_of_digest.try_emplace(*digest, lists.size());

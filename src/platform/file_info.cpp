@@ -25,6 +25,7 @@ FileState state_from(const struct stat& info) {
     }
     state.device = info.st_dev;
     state.inode = info.st_ino;
+    state.links = static_cast<std::uint64_t>(info.st_nlink);
     state.size = static_cast<std::uint64_t>(info.st_size);
     state.modified_ns = nanoseconds(info.st_mtim);
     state.changed_ns = nanoseconds(info.st_ctim);

@@ -22,6 +22,7 @@ struct FileState {
     std::int64_t changed_ns = 0;
     std::uint32_t mode = 0;  // permission bits with set-user-id and set-group-id
     gid_t group = 0;
+    std::uint64_t links = 1;  // names the file has; moving one of several frees nothing
 
     bool same_file(const FileState& other) const {
         return device == other.device && inode == other.inode;

@@ -51,6 +51,25 @@ ScanResult scan_ok(const std::string& root, const WalkLimits& limits = {}) {
     return std::move(*result);
 }
 
+// Names of one file are not copies of each other: a file and its hard link form no group, and with
+// a true copy beside them the group counts the file once.
+TEST(CleanupScan, HardLinksAreOneFileNotCopies) {
+    TempDir dir;
+    const std::string content = pseudo_random_bytes(512000, 9);
+    const std::string linked = dir.file("linked/a", content);
+    ASSERT_EQ(link(linked.c_str(), (dir / "linked/b").c_str()), 0);
+    ScanResult alone = scan_ok(dir / "linked");
+    EXPECT_TRUE(alone.groups.empty());
+    EXPECT_EQ(alone.wasted, 0u);
+
+    dir.file("linked/copy", content);
+    ScanResult with_copy = scan_ok(dir / "linked");
+    ASSERT_EQ(with_copy.groups.size(), 1u);
+    EXPECT_EQ(with_copy.groups[0].files.size(), 2u);
+    EXPECT_EQ(with_copy.groups[0].wasted, 512000u);
+    EXPECT_EQ(with_copy.wasted, 512000u);
+}
+
 TEST(CleanupScan, ComparesOnlyFromTheMinimumSizeAndSamplesThreeWindows) {
     TempDir dir;
     const std::string small = pseudo_random_bytes(262143, 1);

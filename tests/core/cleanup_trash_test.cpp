@@ -168,7 +168,9 @@ TEST_F(MoveCopies, TheKeepNamedByAnotherTextOfTheSameFileStays) {
     // A hard link is another name for the same bytes: moving one leaves the other.
     ASSERT_EQ(link(one("x").c_str(), (dir / "hard").c_str()), 0);
     latest_scan().replace({one("x"), dir / "hard"});
-    EXPECT_EQ(run({{one("x"), dir / "hard"}}).moved, (std::vector<std::string>{one("x")}));
+    TrashResult hard = run({{one("x"), dir / "hard"}});
+    EXPECT_EQ(hard.moved, (std::vector<std::string>{one("x")}));
+    EXPECT_EQ(hard.freed, 0u) << "the bytes stay on disk under the other name";
 }
 
 TEST_F(MoveCopies, TheFacilitysRefusalIsTheReason) {
