@@ -53,12 +53,55 @@ std::optional<RestoreFailure> find_changed(const std::vector<BinEntry>& entries)
     return std::nullopt;
 }
 
+// Where item `i`'s origin folder is now: an earlier item of the request that is a folder may bring
+// it back (restoring a folder and then an item from inside it), and until then it is inside that
+// item in the Trash, on the same file system.
+std::string folder_before_restore(const std::vector<BinEntry>& entries, std::size_t i) {
+    const std::string& folder = entries[i].origin_folder;
+    std::size_t best = entries.size();
+    std::size_t best_length = 0;
+    for (std::size_t j = 0; j < i; ++j) {
+        const std::string origin = origin_path(entries[j]);
+        const bool inside = folder == origin || (folder.size() > origin.size() &&
+                                                 folder.compare(0, origin.size(), origin) == 0 &&
+                                                 folder[origin.size()] == '/');
+        if (inside && origin.size() >= best_length) {
+            best = j;
+            best_length = origin.size();
+        }
+    }
+    if (best == entries.size()) return folder;
+    return entries[best].id + folder.substr(best_length);
+}
+
+// Every rename must be able to succeed before the first one runs, so that a request never stops
+// half done: the origin folder is there (or an earlier item brings it back), may be written to,
+// and is on the item's file system (a rename never copies). The reason is what the rename itself
+// would have answered.
+std::optional<RestoreFailure> find_unreachable(const std::vector<BinEntry>& entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const BinEntry& entry = entries[i];
+        const std::string folder_path = folder_before_restore(entries, i);
+        struct stat folder {};
+        struct stat item {};
+        if (stat(folder_path.c_str(), &folder) != 0)
+            return system_failure(entry, std::strerror(errno));
+        if (!S_ISDIR(folder.st_mode)) return system_failure(entry, std::strerror(ENOTDIR));
+        if (access(folder_path.c_str(), W_OK | X_OK) != 0)
+            return system_failure(entry, std::strerror(errno));
+        if (lstat(entry.id.c_str(), &item) == 0 && item.st_dev != folder.st_dev)
+            return system_failure(entry, std::strerror(EXDEV));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<RestoreFailure> restore_from_trash(const std::vector<BinEntry>& entries) {
     if (auto twins = find_twins(entries)) return twins;
     if (auto collision = find_collision(entries)) return collision;
     if (auto changed = find_changed(entries)) return changed;
+    if (auto unreachable = find_unreachable(entries)) return unreachable;
     for (const auto& entry : entries) {
         const std::string origin = origin_path(entry);
         // No-replace: something that appeared at the origin since the checks stays untouched.

@@ -133,6 +133,10 @@ TEST(TrashRestore, EveryRefusalLeavesTheTrashAsItWas) {
         {{orphan_id},
          "Your system would not restore it: Could not put “orphan.txt” back: No such file or "
          "directory"},
+        // An item whose folder is gone stops the request before the first item moves.
+        {{beta_again, orphan_id},
+         "Your system would not restore it: Could not put “orphan.txt” back: No such file or "
+         "directory"},
         // One bad id spoils the request: nothing before it is restored.
         {{beta_again, alpha_again},
          "Something called “alpha.txt” is already in " + dir / "docs" +
@@ -169,6 +173,30 @@ TEST(TrashRestore, AFileThatAppearsAfterTheChecksIsNeverOverwritten) {
     EXPECT_EQ(read_whole(inner), "first, inside the folder");
     EXPECT_EQ(read_whole(home.trash() + "/files/inner.txt"), "second");
     EXPECT_TRUE(exists_no_follow(home.trash() + "/info/inner.txt.trashinfo"));
+}
+
+// The checks before the first rename know that a folder restored first brings back the folder an
+// item from inside it goes to; in the other order that folder is not there yet.
+TEST(TrashRestore, AFolderRestoredFirstBringsBackTheFolderOfTheNextItem) {
+    TrashHome home;
+    const auto& dir = home.dir();
+    const std::string folder = dir.folder("keep/box");
+    const std::string inner = dir.file("keep/box/inner.txt", "inner");
+    dir.file("keep/box/other.txt", "other");
+    ASSERT_TRUE(platform::move_to_trash(inner).ok());
+    ASSERT_TRUE(platform::move_to_trash(folder).ok());
+    const std::string folder_id = listed_id("keep", folder);
+    const std::string inner_id = listed_id("keep", inner);
+
+    EXPECT_EQ(restore_error({inner_id, folder_id}),
+              "Your system would not restore it: Could not put “inner.txt” back: No such file or "
+              "directory");
+    EXPECT_FALSE(exists_no_follow(folder));  // refused before anything moved
+
+    EXPECT_EQ(restore_error({folder_id, inner_id}),
+              "restored [\"" + folder + "\",\"" + inner + "\"]");
+    EXPECT_EQ(read_whole(inner), "inner");
+    EXPECT_EQ(read_whole(folder + "/other.txt"), "other");
 }
 
 TEST(TrashRestore, AnItemTrashedAgainUnderTheSameNameIsNotMistakenForTheListedOne) {
