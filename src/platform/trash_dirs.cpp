@@ -132,7 +132,8 @@ std::vector<TrashDir> existing_trash_dirs() {
         dirs.push_back(TrashDir{path, top, home});
     };
     const std::string home = home_trash_path();
-    add(home, mount_point_of(real_or_same(home)), true);
+    // The home trash lives in $XDG_DATA_HOME: its relative Path= values start there.
+    add(home, data_home(), true);
     for (const auto& mount : read_mounts()) {
         if (is_pseudo_file_system(mount.fs_type)) continue;
         const std::string& top = mount.mount_point;
@@ -149,7 +150,7 @@ Result<TrashDir> trash_dir_for(const std::string& real_path, dev_t device) {
         if (!make_folders(home) || !ensure_parts(home, true))
             return fail("the Trash folder " + home + " cannot be made: " + std::strerror(errno));
         if (!on_device(home + "/files", device)) return no_usable_trash();
-        return TrashDir{home, mount_point_of(real_or_same(home)), true};
+        return TrashDir{home, data_home(), true};
     }
     const std::string top = mount_point_of(real_path);
     if (is_sticky_shared_trash(join(top, ".Trash"))) {

@@ -88,6 +88,17 @@ TEST(BinSource, AsksNothingWhenTheTrashIsNotWanted) {
     EXPECT_TRUE(answer->empty());
 }
 
+// A relative Path= in the home trash starts in the folder that holds the trash, $XDG_DATA_HOME.
+TEST(BinSource, ARelativePathInTheHomeTrashStartsInTheDataFolder) {
+    TrashHome home;
+    put_trash_item(home.trash(), "relative.txt",
+                   info_text("docs/relative.txt", "2024-01-01T00:00:00"));
+    auto answer = bin_source({"trash"}, make_tokens("relative"));
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    ASSERT_EQ(answer->size(), 1u);
+    EXPECT_EQ((*answer)[0].p, home.dir() / "data/docs/relative.txt");
+}
+
 struct HostileCase {
     const char* stem;
     std::string info;  // empty: no info file
