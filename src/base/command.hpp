@@ -9,8 +9,10 @@
 namespace sorvane {
 
 // Where a command's work runs: on the event-loop thread inside the dispatch call, as a task on the
-// worker pool, or as a task whose body moves to the blocking pool.
-enum class Thread { Inline, Task, TaskBlocking };
+// worker pool, as a task whose body moves to the blocking pool, or as a task that mostly waits for
+// threads of its own (a search waiting on its sources) and so runs on a thread of its own, never
+// holding a worker that quick commands need.
+enum class Thread { Inline, Task, TaskBlocking, TaskWaiting };
 
 // A command whose arguments are decoded, ready to run on its thread.
 using Job = std::function<Result<Json>()>;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "base/task_pool.hpp"
 #include "command_table.hpp"
@@ -35,6 +37,16 @@ const CommandRow* find_command(std::string_view name) {
     return nullptr;
 }
 
+// A thread of its own for the body; the worker pool when no thread can be had.
+void start_own_thread(std::function<void()> body) {
+    auto shared = std::make_shared<std::function<void()>>(std::move(body));
+    try {
+        std::thread([shared] { (*shared)(); }).detach();
+    } catch (const std::system_error&) {
+        worker_pool().submit([shared] { (*shared)(); });
+    }
+}
+
 }  // namespace
 
 void run_on_thread(Thread thread, Job job, Responder respond) {
@@ -48,6 +60,8 @@ void run_on_thread(Thread thread, Job job, Responder respond) {
     };
     if (thread == Thread::Task) {
         worker_pool().submit(std::move(body));
+    } else if (thread == Thread::TaskWaiting) {
+        start_own_thread(std::move(body));
     } else {
         // The task hands its body to the blocking pool and gives its worker back at once.
         worker_pool().submit(

@@ -20,17 +20,17 @@ namespace sorvane {
 namespace {
 
 constexpr std::array<CommandRow, 15> TABLE{{
-    {"locate", Thread::Task, prepare_locate},
+    {"locate", Thread::TaskWaiting, prepare_locate},
     {"status", Thread::Task, prepare_status},
     {"places", Thread::Task, prepare_places},
     {"pick_folder", Thread::Task, prepare_pick_folder},
     {"place_progress", Thread::Inline, prepare_place_progress},
     {"forget", Thread::Inline, prepare_forget},
     {"preview", Thread::Task, prepare_preview},
-    {"reveal", Thread::Inline, prepare_reveal},
+    {"reveal", Thread::TaskWaiting, prepare_reveal},
     {"setup_tabs", Thread::Inline, prepare_setup_tabs},
     {"trash_restore", Thread::TaskBlocking, prepare_trash_restore},
-    {"open_bin", Thread::Inline, prepare_open_bin},
+    {"open_bin", Thread::TaskWaiting, prepare_open_bin},
     {"cleanup_scan", Thread::TaskBlocking, prepare_cleanup_scan},
     {"cleanup_progress", Thread::Inline, prepare_cleanup_progress},
     {"cleanup_stop", Thread::Inline, prepare_cleanup_stop},

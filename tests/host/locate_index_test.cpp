@@ -10,6 +10,7 @@
 
 #include "platform/program_path.hpp"
 #include "platform/run_lines.hpp"
+#include "support/fake_program.hpp"
 #include "support/fixture.hpp"
 #include "support/host_process.hpp"
 
@@ -236,7 +237,34 @@ TEST_F(LocateIndex, WithoutALocateProgramTheHomeFolderIsWalked) {
     EXPECT_EQ(paths_of(answer), Paths{dir / "home/report-home.txt"});
 }
 
+TEST_F(LocateIndex, ALimitOfZeroAnswersNoHits) {
+    testing::write_file(dir / "tree/report.txt", "x");
+    build_database(dir / "tree", dir / "files.db");
+    HostProcess host(environment(dir / "files.db"));
+    Json answer = locate(host, "report", {{"limit", 0}});
+    EXPECT_EQ(answer["errors"], Json::array());
+    EXPECT_EQ(answer["hits"], Json::array());
+}
+
 class LocateIndexConcurrency : public LocateIndex {};
+
+// Searches waiting on a slow index, more of them than the pool has workers, hold no worker: a
+// status request sent after them is answered first.
+TEST(SlowIndexConcurrency, StatusIsAnsweredWhileSearchesWait) {
+    TempDir dir;
+    testing::write_file(dir / "files.db", "any readable file");
+    testing::write_script(dir / "bin/plocate", "sleep 3\n");
+    HostProcess host({"HOME=" + (dir / "home"), "XDG_DATA_HOME=" + (dir / "home/.local/share"),
+                      "XDG_CONFIG_HOME=" + (dir / "home/.config"),
+                      "LOCATE_PATH=" + (dir / "files.db"), "PATH=" + (dir / "bin") + ":/usr/bin:/bin"});
+    const int searches = 2 * static_cast<int>(std::thread::hardware_concurrency()) + 8;
+    for (int i = 0; i < searches; ++i)
+        host.send(i, "locate", {{"query", "report"}, {"sources", {"files"}}});
+    host.send("status", "status");
+    Json first = host.next_line();
+    EXPECT_EQ(first["id"], "status") << first.dump();
+    for (int i = 0; i < searches; ++i) EXPECT_TRUE(host.answer(i).contains("ok"));
+}
 
 TEST_F(LocateIndexConcurrency, SearchesInFlightTogetherEachGetTheirOwnAnswer) {
     const std::string tree = dir / "tree";
