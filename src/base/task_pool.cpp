@@ -36,7 +36,12 @@ void TaskPool::run() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        job();
+        // Jobs answer their own failures; this is the last guard, so that a job that cannot even
+        // report (memory gone while answering) ends alone and the worker stays.
+        try {
+            job();
+        } catch (...) {
+        }
     }
 }
 

@@ -55,7 +55,7 @@ Json files_status() {
     if (!home) return home_walk_entry(0, true);
     WalkHandle walk = walk_for(*home);
     std::lock_guard guard(walk->lock);
-    return home_walk_entry(walk->paths.size(), walk->complete);
+    return home_walk_entry(walk->paths.size(), walk->complete, walk->out_of_memory);
 }
 
 Json tabs_status() {
@@ -79,11 +79,13 @@ Json processes_status() {
 
 }  // namespace
 
-Json home_walk_entry(std::size_t count, bool complete) {
+Json home_walk_entry(std::size_t count, bool complete, bool out_of_memory) {
+    const char* state = out_of_memory ? ", cut short: memory ran out"
+                        : complete    ? ", complete"
+                                      : ", still going";
     return files_entry("walking your home folder, in memory", std::nullopt, true,
                        "No system index found, so Sorvane lists your home folder into memory (" +
-                           std::to_string(count) + " so far" +
-                           (complete ? ", complete" : ", still going") +
+                           std::to_string(count) + " so far" + state +
                            "). It is dropped when the app closes.");
 }
 

@@ -19,7 +19,7 @@ Json status_record();
 inline constexpr std::int64_t FRESH_INDEX_MS = 129'600'000;
 
 // The "files" entry for the home walk's progress.
-Json home_walk_entry(std::size_t count, bool complete);
+Json home_walk_entry(std::size_t count, bool complete, bool out_of_memory = false);
 // The "files" entry for a system index; `age_ms` is the locate database's age when known.
 Json system_index_entry(const IndexKind& kind, std::optional<std::int64_t> age_ms);
 // The "history" entry from the browser names of the history databases, in discovery order.

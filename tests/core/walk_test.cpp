@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "sources/files/walk_registry.hpp"
@@ -168,6 +170,50 @@ TEST(WalkRegistry, ProgressForgetAndANewWalk) {
         EXPECT_EQ(first->paths.size(), 0u);
     }
     EXPECT_NE(walk_for(dir.path()), first);
+}
+
+}  // namespace
+}  // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+// The process's address space in bytes, from the kernel's own count.
+std::size_t address_space_bytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmSize:")) return std::stoul(line.substr(7)) * 1024;
+    return 0;
+}
+
+// A walk that runs out of memory ends, keeps what it stored and says so; the process goes on. The
+// walk runs in a child process whose address space is capped a little above what it uses.
+TEST(Walker, RunningOutOfMemoryEndsTheWalkNotTheProcess) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#else
+    TempDir dir;
+    const std::string long_name(200, 'n');
+    for (int i = 0; i < 12000; ++i)
+        testing::write_file(dir / (std::to_string(i) + long_name), "");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FolderWalk walk;
+        const rlimit cap{address_space_bytes() + (3u << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(3);
+        run_walker_guarded(dir.path(), walk);
+        std::lock_guard guard(walk.lock);
+        if (!walk.out_of_memory) _exit(4);
+        if (!walk.complete || walk.paths.empty()) _exit(5);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the walk ended the process (signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no limit, 4: memory never ran out, 5: nothing kept";
+#endif
 }
 
 }  // namespace

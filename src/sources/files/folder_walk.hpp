@@ -19,6 +19,7 @@ struct FolderWalk {
     PathStore paths;
     bool complete = false;
     bool stop = false;  // set by forget; the walker ends at its next addition
+    bool out_of_memory = false;  // the walk ended early, keeping what it had, when memory ran out
 };
 
 using WalkHandle = std::shared_ptr<FolderWalk>;

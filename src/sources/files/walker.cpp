@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -109,9 +110,20 @@ void run_walker(const std::string& root, FolderWalk& walk, WalkLimits limits) {
     walk.complete = true;
 }
 
+void run_walker_guarded(const std::string& root, FolderWalk& walk) {
+    try {
+        run_walker(root, walk);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out: the walk ends here and keeps every path it stored so far.
+        std::lock_guard guard(walk.lock);
+        walk.out_of_memory = true;
+        walk.complete = true;
+    }
+}
+
 void start_walker(const std::string& root, const WalkHandle& walk) {
     try {
-        std::thread([root, walk] { run_walker(root, *walk); }).detach();
+        std::thread([root, walk] { run_walker_guarded(root, *walk); }).detach();
     } catch (const std::system_error&) {
         // No thread for the walk: end it as complete and empty rather than leave it listing
         // forever.

@@ -18,6 +18,10 @@ struct WalkLimits {
 // tree is listed, the cap is passed, or the walk is stopped.
 void run_walker(const std::string& root, FolderWalk& walk, WalkLimits limits = {});
 
+// run_walker as the walk's thread runs it: when memory runs out the walk ends there, complete with
+// the paths it stored, and says so (`out_of_memory`), rather than ending the process.
+void run_walker_guarded(const std::string& root, FolderWalk& walk);
+
 // Names that are neither listed nor entered.
 bool skipped_by_walk(const char* name);
 
