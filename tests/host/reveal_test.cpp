@@ -175,5 +175,20 @@ TEST(Reveal, OpensTheContainingFolderWhenNoFileManagerAnswers) {
     }
 }
 
+// With no file manager on the bus (or no bus) and no xdg-open to start, the answer says why.
+TEST(Reveal, SaysWhyWhenNothingCanShowTheItem) {
+    TempDir dir;
+    PrivateSessionBus empty_bus(dir);
+    std::vector<std::string> addresses = {"unix:path=" + (dir / "no-bus")};
+    if (empty_bus.running()) addresses.push_back(empty_bus.address());
+    const std::string file = dir.file("here.txt");
+    for (const auto& address : addresses) {
+        HostProcess host({"PATH=" + dir.folder("no-programs"), "DBUS_SESSION_BUS_ADDRESS=" + address});
+        EXPECT_EQ(host.call("reveal", {{"path", file}})["err"], "No such file or directory")
+            << address;
+        EXPECT_EQ(host.call("open_bin")["err"], "No such file or directory") << address;
+    }
+}
+
 }  // namespace
 }  // namespace sorvane
