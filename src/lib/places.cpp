@@ -58,12 +58,38 @@ Place drive_place(const std::string& mount_point, bool removable) {
     return place;
 }
 
+// Whether `a` should stand for its file system rather than `b`, another mount of it: the root
+// folder first, then the mount that shows the most of it (a bind mount shows a folder inside).
+bool stands_for_file_system(const platform::MountEntry& a, const platform::MountEntry& b) {
+    if ((a.mount_point == "/") != (b.mount_point == "/")) return a.mount_point == "/";
+    return a.root.size() < b.root.size();
+}
+
+// Each file system once: a bind mount or a second mount of one device shows the same volume with
+// the same figures, so only the mount that stands for it is kept, in its place in the table.
+std::vector<platform::MountEntry> one_mount_per_file_system(
+    const std::vector<platform::MountEntry>& mounts) {
+    std::vector<platform::MountEntry> kept;
+    for (const auto& mount : mounts) {
+        auto same = std::find_if(kept.begin(), kept.end(), [&](const platform::MountEntry& k) {
+            return !mount.device.empty() && k.device == mount.device;
+        });
+        if (same == kept.end())
+            kept.push_back(mount);
+        else if (stands_for_file_system(mount, *same))
+            *same = mount;
+    }
+    return kept;
+}
+
 }  // namespace
 
-std::vector<Place> drive_places(const std::vector<platform::MountEntry>& mounts) {
+std::vector<Place> drive_places(const std::vector<platform::MountEntry>& all_mounts) {
+    std::vector<platform::MountEntry> mounts;
+    for (const auto& mount : all_mounts)
+        if (platform::is_local_volume(mount) && !left_out(mount.mount_point)) mounts.push_back(mount);
     std::vector<Place> drives;
-    for (const auto& mount : mounts) {
-        if (!platform::is_local_volume(mount) || left_out(mount.mount_point)) continue;
+    for (const auto& mount : one_mount_per_file_system(mounts)) {
         if (!platform::is_folder(mount.mount_point)) continue;
         bool seen = std::any_of(drives.begin(), drives.end(),
                                 [&](const Place& p) { return p.path == mount.mount_point; });

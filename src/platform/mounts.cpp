@@ -36,6 +36,8 @@ std::vector<MountEntry> read_mounts() {
         }
         MountEntry entry;
         entry.mount_point = decode_mount_escapes(mount_point);
+        entry.root = decode_mount_escapes(root);
+        entry.device = device;
         fields >> entry.fs_type >> entry.source;
         entry.source = decode_mount_escapes(entry.source);
         mounts.push_back(std::move(entry));

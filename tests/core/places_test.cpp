@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <thread>
 
 #include "lib/place.hpp"
 #include "lib/places.hpp"
 #include "lib/volume_info.hpp"
+#include "platform/mounts.hpp"
 #include "support/environment.hpp"
 #include "support/fixture.hpp"
 
@@ -133,6 +139,51 @@ TEST(DrivePlaces, LocalVolumesRootFirstWithoutBootSnapRuntimeOrVirtualMounts) {
                                                         "Drive /home|drive"}));
     EXPECT_TRUE(drives[0].indexed);
     EXPECT_FALSE(drives[1].indexed);
+}
+
+// A bind mount, or a second mount of one device, is the same file system with the same figures:
+// listed once, by its root-folder mount, whatever order the table gives.
+TEST(DrivePlaces, EachFileSystemIsListedOnce) {
+    TempDir mounts;
+    const std::string data = mounts.folder("data");
+    const std::string bound = mounts.folder("bound");
+    const std::string other = mounts.folder("other");
+    std::vector<MountEntry> entries{
+        {bound, "ext4", "/dev/sdb1", "/projects", "8:17"},  // a bind mount listed first
+        {"/", "ext4", "/dev/sda2", "/", "8:2"},
+        {data, "ext4", "/dev/sdb1", "/", "8:17"},
+        {other, "ext4", "/dev/sda2", "/srv/share", "8:2"},  // a bind mount of the root's volume
+    };
+    EXPECT_EQ(labels(drive_places(entries)),
+              (std::vector<std::string>{"Drive /|drive", "Drive " + data + "|drive"}));
+}
+
+// The mount table's root field, read from a real bind mount in a private mount namespace.
+TEST(DrivePlaces, ABindMountInTheMountTableIsNotAnotherDrive) {
+    TempDir dir;
+    const std::string volume = dir.folder("volume");
+    const std::string bound = dir.folder("bound");
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no private mount namespace here: " << std::strerror(errno);
+    if (mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting is not allowed here: " << std::strerror(errno);
+    testing::make_folders(volume + "/inside");
+    ASSERT_EQ(mount((volume + "/inside").c_str(), bound.c_str(), nullptr, MS_BIND, nullptr), 0)
+        << std::strerror(errno);
+    std::vector<MountEntry> ours;
+    for (auto mount : platform::read_mounts()) {
+        if (mount.mount_point != volume && mount.mount_point != bound) continue;
+        // Shown as a disk volume, so that only the root and device fields tell the two apart.
+        mount.fs_type = "ext4";
+        mount.source = "/dev/sdz1";
+        ours.push_back(mount);
+    }
+    umount2(bound.c_str(), MNT_DETACH);
+    umount2(volume.c_str(), MNT_DETACH);
+    ASSERT_EQ(ours.size(), 2u);
+    EXPECT_EQ(ours[1].root, "/inside");
+    EXPECT_EQ(ours[0].device, ours[1].device);
+    EXPECT_EQ(labels(drive_places(ours)), std::vector<std::string>{"Drive " + volume + "|drive"});
 }
 
 }  // namespace
