@@ -87,7 +87,8 @@ std::vector<platform::MountEntry> one_mount_per_file_system(
 std::vector<Place> drive_places(const std::vector<platform::MountEntry>& all_mounts) {
     std::vector<platform::MountEntry> mounts;
     for (const auto& mount : all_mounts)
-        if (platform::is_local_volume(mount) && !left_out(mount.mount_point)) mounts.push_back(mount);
+        if (platform::is_local_volume(mount) && !left_out(mount.mount_point))
+            mounts.push_back(mount);
     std::vector<Place> drives;
     for (const auto& mount : one_mount_per_file_system(mounts)) {
         if (!platform::is_folder(mount.mount_point)) continue;

@@ -10,8 +10,8 @@ struct MountEntry {
     std::string mount_point;  // raw bytes, escapes decoded
     std::string fs_type;
     std::string source;
-    // The folder of its file system shown here: "/" for a whole file system, a folder below it for a
-    // bind mount (or a btrfs subvolume).
+    // The folder of its file system shown here: "/" for a whole file system, a folder below it for
+    // a bind mount (or a btrfs subvolume).
     std::string root = "/";
     std::string device = "";  // "major:minor" of its file system; empty when not known
 };

@@ -126,7 +126,8 @@ Result<Json> run_and_wait(Thread thread, Job job) {
 }
 
 TEST(Bridge, ThrowingBodiesAreReportedAsPanickedTasks) {
-    for (Thread thread : {Thread::Inline, Thread::Task, Thread::TaskBlocking, Thread::TaskWaiting}) {
+    for (Thread thread :
+         {Thread::Inline, Thread::Task, Thread::TaskBlocking, Thread::TaskWaiting}) {
         Result<Json> thrown = run_and_wait(
             thread, []() -> Result<Json> { throw std::runtime_error("disk on fire"); });
         ASSERT_FALSE(thrown.ok());

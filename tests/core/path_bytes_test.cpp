@@ -21,9 +21,9 @@ TEST(PathBytes, EscapesExactlyTheBytesThatTextCannotCarry) {
         {"/a/100%.txt", "/a/100%25.txt"},                        // the escape character itself
         {"/a/big\xEF\xBF\xBD.bin", "/a/big\xEF\xBF\xBD.bin"},    // a real U+FFFD
         {"/a/one\xFE\xFF", "/a/one%FE%FF"},
-        {"/a/\xC3", "/a/%C3"},                    // a sequence cut short
-        {"/a/\xED\xA0\x80", "/a/%ED%A0%80"},      // a surrogate's encoding
-        {"/a/\xC0\xAF", "/a/%C0%AF"},             // an overlong "/"
+        {"/a/\xC3", "/a/%C3"},                // a sequence cut short
+        {"/a/\xED\xA0\x80", "/a/%ED%A0%80"},  // a surrogate's encoding
+        {"/a/\xC0\xAF", "/a/%C0%AF"},         // an overlong "/"
         {"/a/line\nfeed", "/a/line\nfeed"},
     };
     for (const auto& c : cases) {

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "lib/place.hpp"
@@ -163,7 +163,8 @@ TEST(DrivePlaces, ABindMountInTheMountTableIsNotAnotherDrive) {
     TempDir dir;
     const std::string volume = dir.folder("volume");
     const std::string bound = dir.folder("bound");
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         GTEST_SKIP() << "no private mount namespace here: " << std::strerror(errno);
     if (mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "mounting is not allowed here: " << std::strerror(errno);

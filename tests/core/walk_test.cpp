@@ -194,8 +194,7 @@ TEST(Walker, RunningOutOfMemoryEndsTheWalkNotTheProcess) {
 #else
     TempDir dir;
     const std::string long_name(200, 'n');
-    for (int i = 0; i < 12000; ++i)
-        testing::write_file(dir / (std::to_string(i) + long_name), "");
+    for (int i = 0; i < 12000; ++i) testing::write_file(dir / (std::to_string(i) + long_name), "");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -256,7 +256,8 @@ TEST(SlowIndexConcurrency, StatusIsAnsweredWhileSearchesWait) {
     testing::write_script(dir / "bin/plocate", "sleep 3\n");
     HostProcess host({"HOME=" + (dir / "home"), "XDG_DATA_HOME=" + (dir / "home/.local/share"),
                       "XDG_CONFIG_HOME=" + (dir / "home/.config"),
-                      "LOCATE_PATH=" + (dir / "files.db"), "PATH=" + (dir / "bin") + ":/usr/bin:/bin"});
+                      "LOCATE_PATH=" + (dir / "files.db"),
+                      "PATH=" + (dir / "bin") + ":/usr/bin:/bin"});
     const int searches = 2 * static_cast<int>(std::thread::hardware_concurrency()) + 8;
     for (int i = 0; i < searches; ++i)
         host.send(i, "locate", {{"query", "report"}, {"sources", {"files"}}});

@@ -36,8 +36,12 @@ const std::string ONE_FE = "one\xFE.txt";
 const std::string ONE_FF = "one\xFF.txt";
 const std::string LINE_FEED = "line\nbreak.txt";
 const std::string ISTANBUL = "\xC4\xB0stanbul.txt";
-const std::string STRASSE = "Stra\xC3\x9F" "e.txt";
-const std::string KELVIN = "\xE2\x84\xAA" "elvin.txt";
+const std::string STRASSE =
+    "Stra\xC3\x9F"
+    "e.txt";
+const std::string KELVIN =
+    "\xE2\x84\xAA"
+    "elvin.txt";
 
 const std::string CAFE_CONTENT = std::string(300000, 'c');
 
@@ -84,7 +88,8 @@ Json path_args(const Json& record, const char* key, const char* bytes_key) {
 class RawPaths : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const auto& file : tree_files()) testing::write_file(tree / file.relative, file.content);
+        for (const auto& file : tree_files())
+            testing::write_file(tree / file.relative, file.content);
         testing::make_folders(dir / "empty-home");
     }
 
@@ -96,8 +101,8 @@ class RawPaths : public ::testing::Test {
 
     // A core whose files come from walking the tree.
     std::vector<std::string> walk_environment() const {
-        return {"HOME=" + tree.path(), "XDG_DATA_HOME=" + (dir / "data"), "XDG_CONFIG_HOME=",
-                "PATH=" + (dir / "no-programs"), "LOCATE_PATH="};
+        return {"HOME=" + tree.path(), "XDG_DATA_HOME=" + (dir / "data"),
+                "XDG_CONFIG_HOME=", "PATH=" + (dir / "no-programs"), "LOCATE_PATH="};
     }
 
     // A core whose files come from a plocate database of the tree; the home is empty.
@@ -153,8 +158,12 @@ class RawPaths : public ::testing::Test {
             {"break", {LINE_FEED}},
             {"line", {LINE_FEED, IN_LATIN_FOLDER}},
             {"\xC4\xB0stanbul", {ISTANBUL}},
-            {"stra\xC3\x9F" "e", {STRASSE}},
-            {"STRA\xE1\xBA\x9E" "E", {STRASSE}},  // capital sharp s
+            {"stra\xC3\x9F"
+             "e",
+             {STRASSE}},
+            {"STRA\xE1\xBA\x9E"
+             "E",
+             {STRASSE}},  // capital sharp s
             {"kelvin", {KELVIN}},
             {"caf", {LATIN_CAFE, CAFE_COPY}},
         };
@@ -201,10 +210,11 @@ TEST_F(RawPaths, APlaceWithALatin1NameIsSearchedAndWalked) {
                                         {"scope", {{"path", folder["p"]}, {"indexed", false}}}});
     EXPECT_EQ(by_text["ok"]["hits"], Json::array()) << by_text.dump();
     Json mismatched = host.call(
-        "locate", {{"query", "inside"},
-                   {"sources", {"files"}},
-                   {"scope", {{"path", tree / "elsewhere"}, {"path_bytes", folder["pb"]},
-                              {"indexed", false}}}});
+        "locate",
+        {{"query", "inside"},
+         {"sources", {"files"}},
+         {"scope",
+          {{"path", tree / "elsewhere"}, {"path_bytes", folder["pb"]}, {"indexed", false}}}});
     EXPECT_EQ(mismatched["err"], MISMATCHED_EXACT_FORM) << mismatched.dump();
 }
 
@@ -213,9 +223,10 @@ TEST_F(RawPaths, PreviewRefusesAFormThatDoesNotNameOneFile) {
     const std::string shown = path_text(tree / ONE_FE);
     // The text of a Latin-1 name is not that file: it names nothing.
     EXPECT_EQ(host.call("preview", {{"path", shown}})["err"], "No such file or directory");
-    EXPECT_EQ(host.call("preview", {{"path", shown}, {"path_bytes", escape_path_bytes(tree / ONE_FE)}})
-                  ["ok"]["body"],
-              "the one with FE");
+    EXPECT_EQ(
+        host.call("preview", {{"path", shown},
+                              {"path_bytes", escape_path_bytes(tree / ONE_FE)}})["ok"]["body"],
+        "the one with FE");
     EXPECT_EQ(host.call("preview", {{"path", shown}, {"path_bytes", tree / "one%G0.txt"}})["err"],
               DAMAGED_EXACT_FORM);
     EXPECT_EQ(host.call("preview", {{"path", path_text(tree / CAFE_COPY)},
@@ -275,16 +286,17 @@ TEST_F(RawPaths, CleanUpMovesExactlyTheFileItListed) {
 // With no file manager on the bus, the folder that holds the exact file is handed to xdg-open.
 TEST_F(RawPaths, RevealShowsTheFolderOfTheExactFile) {
     const std::string log = dir / "xdg-open.log";
-    testing::write_script(dir / "bin/xdg-open", "printf '%s' \"$1\" > \"$FAKE_LOG.part\"\n"
-                                                "mv \"$FAKE_LOG.part\" \"$FAKE_LOG\"\n");
+    testing::write_script(dir / "bin/xdg-open",
+                          "printf '%s' \"$1\" > \"$FAKE_LOG.part\"\n"
+                          "mv \"$FAKE_LOG.part\" \"$FAKE_LOG\"\n");
     HostProcess host({"HOME=" + tree.path(), "PATH=" + (dir / "bin") + ":/usr/bin:/bin",
                       "LOCATE_PATH=", "FAKE_LOG=" + log,
                       "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir / "no-bus")});
     const std::string file = tree / IN_LATIN_FOLDER;
     Json refused = host.call("reveal", {{"path", path_text(file)}});
     EXPECT_EQ(refused["err"], "that location no longer exists") << refused.dump();
-    Json shown = host.call(
-        "reveal", {{"path", path_text(file)}, {"path_bytes", escape_path_bytes(file)}});
+    Json shown =
+        host.call("reveal", {{"path", path_text(file)}, {"path_bytes", escape_path_bytes(file)}});
     EXPECT_TRUE(shown.contains("ok")) << shown.dump();
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!testing::exists_no_follow(log) && std::chrono::steady_clock::now() < deadline)
@@ -298,14 +310,12 @@ TEST(RawPathsTrash, ItemsOneByteApartRestoreThemselves) {
     const auto& dir = home.dir();
     testing::make_folders(dir / "first");
     testing::make_folders(dir / "second");
-    testing::put_trash_item(home.trash(), "dup\xFF-report.txt",
-                            testing::info_text(dir / "first/dup%FF-report.txt",
-                                               "2024-05-01T08:00:00"),
-                            "first item");
-    testing::put_trash_item(home.trash(), "dup\xFE-report.txt",
-                            testing::info_text(dir / "second/dup%FE-report.txt",
-                                               "2024-05-02T08:00:00"),
-                            "second item");
+    testing::put_trash_item(
+        home.trash(), "dup\xFF-report.txt",
+        testing::info_text(dir / "first/dup%FF-report.txt", "2024-05-01T08:00:00"), "first item");
+    testing::put_trash_item(
+        home.trash(), "dup\xFE-report.txt",
+        testing::info_text(dir / "second/dup%FE-report.txt", "2024-05-02T08:00:00"), "second item");
     HostProcess host(home.environment());
     Json answer = host.call("locate", {{"query", "report"}, {"sources", {"trash"}}});
     Json hits = answer["ok"]["hits"];

@@ -183,7 +183,8 @@ TEST(Reveal, SaysWhyWhenNothingCanShowTheItem) {
     if (empty_bus.running()) addresses.push_back(empty_bus.address());
     const std::string file = dir.file("here.txt");
     for (const auto& address : addresses) {
-        HostProcess host({"PATH=" + dir.folder("no-programs"), "DBUS_SESSION_BUS_ADDRESS=" + address});
+        HostProcess host(
+            {"PATH=" + dir.folder("no-programs"), "DBUS_SESSION_BUS_ADDRESS=" + address});
         EXPECT_EQ(host.call("reveal", {{"path", file}})["err"], "No such file or directory")
             << address;
         EXPECT_EQ(host.call("open_bin")["err"], "No such file or directory") << address;

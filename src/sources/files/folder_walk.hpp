@@ -18,7 +18,7 @@ struct FolderWalk {
     std::mutex lock;
     PathStore paths;
     bool complete = false;
-    bool stop = false;  // set by forget; the walker ends at its next addition
+    bool stop = false;           // set by forget; the walker ends at its next addition
     bool out_of_memory = false;  // the walk ended early, keeping what it had, when memory ran out
 };
 

@@ -54,9 +54,8 @@ std::optional<std::vector<std::string>> wider_patterns(const Tokens& tokens) {
     std::vector<std::string> patterns;
     bool widened = false;
     for (const auto& token : tokens) {
-        std::string run = longest_run(token, [](unsigned char c) {
-            return c < 0x80 && c != 'i' && c != 'k';
-        });
+        std::string run =
+            longest_run(token, [](unsigned char c) { return c < 0x80 && c != 'i' && c != 'k'; });
         if (run != token) widened = true;
         if (!run.empty()) patterns.push_back(std::move(run));
     }
@@ -100,8 +99,10 @@ Result<std::vector<std::string>> names_then_paths(const IndexKind& kind,
     if (found && found->size() <= SHORT_ANSWER) {
         auto by_path = arguments(kind, count, /*base_names=*/false, patterns);
         auto more = run_locate(kind, by_path);
-        if (!more) found = std::move(more);
-        else append_new(*found, std::move(*more));
+        if (!more)
+            found = std::move(more);
+        else
+            append_new(*found, std::move(*more));
     }
     secure_wipe(patterns);
     return found;
@@ -132,9 +133,9 @@ Result<std::vector<std::string>> locate_program_place_search(const IndexKind& ki
     auto patterns = wider_patterns(tokens).value_or(token_patterns(tokens));
     // The program may not match bytes that are not UTF-8 at all; the place's longest plain-ASCII
     // stretch narrows the answer just as well, and the prefix check below makes it exact.
-    patterns.push_back(is_valid_utf8(place)
-                           ? place
-                           : longest_run(place, [](unsigned char c) { return c < 0x80; }));
+    patterns.push_back(is_valid_utf8(place) ? place : longest_run(place, [](unsigned char c) {
+        return c < 0x80;
+    }));
     auto args = arguments(kind, 4 * limit, /*base_names=*/false, patterns);
     secure_wipe(patterns);
     auto found = run_locate(kind, args);
