@@ -175,6 +175,41 @@
   function lastSeg(path) {
     return path.slice(lastSepIndex(path) + 1);
   }
+  // A path's exact bytes as the core escapes them: "%XX" is one byte (XX in hexadecimal), "%25"
+  // being "%" itself; everything else is text. Its pieces: runs of text, and each byte that is not
+  // text as its two hexadecimal digits ({text} or {bad}).
+  function bytePieces(escaped) {
+    var pieces = [], text = "";
+    for (var i = 0; i < escaped.length; i++) {
+      var hex = escaped.charAt(i) === "%" ? escaped.slice(i + 1, i + 3) : "";
+      if (!/^[0-9A-Fa-f]{2}$/.test(hex)) {
+        text += escaped.charAt(i);
+        continue;
+      }
+      i += 2;
+      if (hex === "25") {
+        text += "%";
+        continue;
+      }
+      if (text) pieces.push({ text: text });
+      text = "";
+      pieces.push({ bad: hex.toUpperCase() });
+    }
+    if (text) pieces.push({ text: text });
+    return pieces;
+  }
+  var BAD_BYTE_TITLE = "A byte that is not text (%s); the name is kept exactly";
+  function badByteTitle(hex) {
+    return BAD_BYTE_TITLE.replace("%s", hex);
+  }
+  // The same as markup: each byte that is not text becomes a marked code; `textHtml` turns each
+  // stretch of text into markup (escaped, perhaps highlighted).
+  function markedBytes(escaped, textHtml) {
+    return bytePieces(escaped).map(function (piece) {
+      if (piece.text != null) return textHtml(piece.text);
+      return '<span class="badbyte" title="' + esc(badByteTitle(piece.bad)) + '">' + esc(piece.bad) + "</span>";
+    }).join("");
+  }
   function bareUrl(url) {
     var cut = url.search(/[?#]/);
     return cut < 0 ? url : url.slice(0, cut);
@@ -311,6 +346,6 @@
   Object.assign(sv, { NATIVE, DEMO, PREVIEW_MAX, IMAGE_MAX, IDLE_MS, PAGE, MAP_LEAVES, ITEM_CAP, SKIP_DIRS,
     CL_MAP_GROUPS, CL_LIST_GROUPS, IDLE_TICK_MS, DAY, KINDS, KIND_NAME, KIND_LABEL, AGES, PLACE_ICO,
     TYPE_OF, UNIT, WHEN, PERIOD_DAYS, storeGet, storeSet, esc, nf, fmtSize, fmtAgo, fmtDate, extOf, kindOf, dirOf,
-    lastSeg, bareUrl, binLabel, applyBinNames, trunc, plural, toast, keepToastInSight, $, setMarkup, setText, focusAgain, oncePerFrame, prep, kindKey, isBinItem, refNow, demoBin,
+    lastSeg, markedBytes, bytePieces, badByteTitle, bareUrl, binLabel, applyBinNames, trunc, plural, toast, keepToastInSight, $, setMarkup, setText, focusAgain, oncePerFrame, prep, kindKey, isBinItem, refNow, demoBin,
     DOWNLOAD_URL });
 })((window.Sorvane = {}));

@@ -10,11 +10,14 @@
   var NATIVE_PAUSE_MS = 60;
   function nativeScope() {
     var s = state.scope;
-    return s.type === "place" ? { path: s.place.path, indexed: !!s.place.indexed } : null;
+    if (s.type !== "place") return null;
+    var scope = { path: s.place.path, indexed: !!s.place.indexed };
+    if (s.place.path_bytes != null) scope.path_bytes = s.place.path_bytes;
+    return scope;
   }
   function requestKey(text) {
     var s = state.scope;
-    return text + "\u0000" + (s.type === "trash" ? "trash" : s.type === "place" ? s.place.path : "*");
+    return text + "\u0000" + (s.type === "trash" ? "trash" : s.type === "place" ? (s.place.path_bytes || s.place.path) : "*");
   }
   function nativeSources() {
     if (state.scope.type === "trash") return ["trash"];

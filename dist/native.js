@@ -10,6 +10,13 @@
   function call(command, args) {
     return shell.invoke(command, args || {});
   }
+  // A path the core sent with its exact bytes beside it (a name that is not valid text) goes back
+  // with them, untouched; other paths send just their text.
+  function pathArgs(path, pathBytes) {
+    var args = { path: path };
+    if (pathBytes != null) args.path_bytes = pathBytes;
+    return args;
+  }
 
   var native = {
     locate: function (query, sources, scope) {
@@ -17,11 +24,13 @@
     },
     places: function () { return call('places'); },
     pickFolder: function () { return call('pick_folder'); },
-    placeProgress: function (path) { return call('place_progress', { path: path }); },
+    placeProgress: function (path, pathBytes) { return call('place_progress', pathArgs(path, pathBytes)); },
     forget: function () { return call('forget'); },
-    preview: function (path) { return call('preview', { path: path }); },
-    reveal: function (path, url) {
-      return call('reveal', { path: path == null ? null : path, url: url == null ? null : url });
+    preview: function (path, pathBytes) { return call('preview', pathArgs(path, pathBytes)); },
+    reveal: function (path, url, pathBytes) {
+      var args = pathArgs(path == null ? null : path, path == null ? null : pathBytes);
+      args.url = url == null ? null : url;
+      return call('reveal', args);
     },
     status: function () { return call('status'); },
     setupTabs: function () { return call('setup_tabs'); },

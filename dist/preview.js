@@ -21,9 +21,11 @@
     closePreview();
     state.openItem = item;
     $("pvReveal").hidden = true;
-    $("pvName").textContent = item.n;
+    if (item.pb) $("pvName").innerHTML = sv.markedBytes(sv.lastSeg(item.pb), function (text) { return esc(text); });
+    else $("pvName").textContent = item.n;
     $("pvDot").className = "pv-dot k-" + kindKey(item);
-    $("pvPath").textContent = item.url || item.p;
+    if (item.pb && !item.url) $("pvPath").innerHTML = sv.markedBytes(item.pb, function (text) { return esc(text); });
+    else $("pvPath").textContent = item.url || item.p;
     var facts = [["Kind", kindName(item)], ["Where", item.src + (item.demo ? " (demo)" : "")]];
     if (["web", "proc", "folder"].indexOf(item.k) < 0) facts.push(["Size", fmtSize(item.z)]);
     facts.push([item.k === "web" ? "Last visit" : item.k === "proc" ? "Started" : "Modified", fmtDate(item.t)]);
@@ -83,7 +85,7 @@
   // The core reads the file; an answer for an item that is no longer open is dropped.
   function nativePreview(item) {
     var started = performance.now();
-    NATIVE.preview(item.p).then(
+    NATIVE.preview(item.p, item.pb).then(
       function (answer) {
         if (state.openItem !== item) return;
         showAnswer(item, answer, started);
@@ -169,7 +171,7 @@
   }
   function handoff(item) {
     if (!NATIVE) return;
-    var request = item.url ? NATIVE.reveal(null, item.url) : NATIVE.reveal(item.p, null);
+    var request = item.url ? NATIVE.reveal(null, item.url) : NATIVE.reveal(item.p, null, item.pb);
     request.then(
       function () {
         toast(item.url ? "Opened in your browser 🌐" : "Showing it in your file manager 📂");

@@ -186,7 +186,7 @@
     else if (act === "reveal" || act === "open") sv.handoff(item);
     else if (act === "restore") sv.askRestore(item);
     else if (act === "showbin") {
-      NATIVE.reveal(item.p, null).catch(function (error) {
+      NATIVE.reveal(item.p, null, item.pb).catch(function (error) {
         toast(String(error));
       });
     }

@@ -52,6 +52,9 @@
   // `box` holds `text` alone, with each stretch that holds a word in a <mark>.
   function fillHighlighted(box, text, words) {
     box.textContent = "";
+    appendHighlighted(box, text, words);
+  }
+  function appendHighlighted(box, text, words) {
     var pos = 0;
     wordRanges(text, words).forEach(function (r) {
       appendText(box, text.slice(pos, r[0]));
@@ -61,6 +64,20 @@
       pos = r[1];
     });
     appendText(box, text.slice(pos));
+  }
+
+  // `box` holds `lead` and then a path's exact bytes (escaped as the core sends them): each byte that
+  // is not text as a marked code, the text between highlighted.
+  function fillExact(box, lead, escaped, words) {
+    fillHighlighted(box, lead, words);
+    sv.bytePieces(escaped).forEach(function (piece) {
+      if (piece.text != null) return appendHighlighted(box, piece.text, words);
+      var mark = document.createElement("span");
+      mark.className = "badbyte";
+      mark.setAttribute("title", sv.badByteTitle(piece.bad));
+      mark.textContent = piece.bad;
+      box.appendChild(mark);
+    });
   }
 
   // ---- What a row shows --------------------------------------------------------------------------
@@ -182,10 +199,20 @@
     var icon = iconText(item);
     if (changed(drawn, "icon", icon)) parts.icon.textContent = icon;
     var newWords = changedList(drawn, "words", words);
-    if (changed(drawn, "name", item.n) || newWords) fillHighlighted(parts.name, item.n, words);
-    var where = (bin && item.id ? "from " : "") + whereText(item);
+    // A name that is not valid text is drawn from the exact bytes the core sent beside its text.
+    var exact = item.pb && !item.url ? item.pb : null;
+    var newExact = changed(drawn, "exact", exact);
+    if (changed(drawn, "name", item.n) || newExact || newWords) {
+      if (exact) fillExact(parts.name, "", lastSeg(exact), words);
+      else fillHighlighted(parts.name, item.n, words);
+    }
+    var lead = bin && item.id ? "from " : "";
+    var where = lead + whereText(item);
     setAttr(parts.where, "title", where);
-    if (changed(drawn, "where", where) || newWords) fillHighlighted(parts.bdi, where, words);
+    if (changed(drawn, "where", where) || newExact || newWords) {
+      if (exact) fillExact(parts.bdi, lead, lastSeg(item.p) === item.n ? dirOf(exact) : exact, words);
+      else fillHighlighted(parts.bdi, where, words);
+    }
     var facts = rowFacts(item);
     if (changedList(drawn, "facts", facts)) fillFacts(parts.facts, facts);
     var buttons = rowButtons(item);

@@ -293,7 +293,7 @@
     state.placeCount = 0;
     state.placeDone = false;
     var timer = setInterval(function () {
-      NATIVE.placeProgress(place.path).then(function (answer) {
+      NATIVE.placeProgress(place.path, place.path_bytes).then(function (answer) {
         var current = state.scope.type === "place" && state.scope.place.path === place.path;
         if (state.placeTimer !== timer || !current || !Array.isArray(answer)) return;
         state.placeCount = answer[0];

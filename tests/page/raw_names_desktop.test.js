@@ -1,0 +1,97 @@
+// Names that are not valid text, on the real core: the page shows their bytes that are not text
+// with a mark, and hands the exact bytes the core sent back to preview and reveal untouched, so the
+// file acted on is the one in the row, never its look-alike.
+"use strict";
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
+const { startSuite, rows, typeQuery } = require("./harness");
+const { makeFixture, startCore } = require("./core_bridge");
+
+let suite;
+let home;
+let core;
+let page;
+let handoffLog;
+
+const bytes = (...parts) => Buffer.concat(parts.map((p) => (typeof p === "string" ? Buffer.from(p) : Buffer.from(p))));
+
+function buildFixture() {
+  home = makeFixture();
+  const docs = path.join(home.home, "Documents");
+  fs.mkdirSync(docs, { recursive: true });
+  // A Latin-1 name, and beside it a name that really holds U+FFFD and so shows the same text.
+  fs.writeFileSync(bytes(docs, "/quillwort-caf", [0xe9], ".txt"), "notes under a Latin-1 name\n");
+  fs.writeFileSync(path.join(docs, "quillwort-caf\uFFFD.txt"), "the real replacement character\n");
+  const folder = bytes(docs, "/quillwort-Archiv", [0xe9]);
+  fs.mkdirSync(folder);
+  fs.writeFileSync(bytes(folder, "/inner-quillwort.txt"), "inside the Latin-1 folder\n");
+
+  const bin = path.join(home.root, "fakebin");
+  fs.mkdirSync(bin);
+  handoffLog = path.join(home.root, "xdg-open.log");
+  fs.writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${handoffLog}'\n`, { mode: 0o755 });
+  return { bin, env: { DBUS_SESSION_BUS_ADDRESS: "unix:path=" + path.join(home.root, "no-bus") }, folder };
+}
+
+let latinFolder;
+before(async () => {
+  const { bin, env, folder } = buildFixture();
+  latinFolder = folder;
+  core = await startCore({ fixture: home, bin: [bin], env });
+  suite = await startSuite();
+  page = await suite.open({ core, stored: { "sv.consent": "everywhere" } });
+  await page.waitForFunction(() => document.documentElement.classList.contains("native"));
+});
+after(async () => {
+  assert.deepEqual(page.problems, []);
+  await suite.close();
+  await core.close();
+  home.remove();
+});
+
+async function rowsFor(query, count) {
+  await typeQuery(page, query);
+  await page.waitForFunction((n) => document.querySelectorAll("#results .row").length === n, count);
+  return rows(page);
+}
+
+async function previewBody(rowId) {
+  await page.click(`#${rowId} button[data-act="preview"]`);
+  await page.waitForFunction(() => !document.querySelector("#pvBody .spinner"));
+  const shown = { body: await page.textContent("#pvBody"), marks: await page.$$eval("#pvName .badbyte", (els) => els.map((e) => e.textContent)) };
+  await page.keyboard.press("Escape");
+  await page.waitForSelector("#preview", { state: "hidden" });
+  return shown;
+}
+
+test("a Latin-1 name and its look-alike each preview their own file; the bad byte is marked", async () => {
+  const list = await rowsFor("quillwort caf", 2);
+  const latin = list.find((r) => r.nameHtml.includes("badbyte"));
+  const real = list.find((r) => !r.nameHtml.includes("badbyte"));
+  assert.ok(latin && real, JSON.stringify(list));
+  assert.equal(latin.name, "quillwort-cafE9.txt");
+  assert.equal(real.name, "quillwort-caf\uFFFD.txt");
+
+  const latinShown = await previewBody(latin.id);
+  assert.match(latinShown.body, /notes under a Latin-1 name/);
+  assert.deepEqual(latinShown.marks, ["E9"]);
+  const realShown = await previewBody(real.id);
+  assert.match(realShown.body, /the real replacement character/);
+  assert.deepEqual(realShown.marks, []);
+
+  // The page sent the core's exact form back untouched.
+  const sent = core.callsOf("preview").map((c) => c.args);
+  assert.ok(sent.some((a) => a.path_bytes === home.home + "/Documents/quillwort-caf%E9.txt" && a.path === home.home + "/Documents/quillwort-caf\uFFFD.txt"), JSON.stringify(sent));
+  assert.ok(sent.some((a) => a.path === home.home + "/Documents/quillwort-caf\uFFFD.txt" && !("path_bytes" in a)), JSON.stringify(sent));
+});
+
+test("Show in folder hands the exact folder of a file inside a Latin-1 folder to the file manager", async () => {
+  const list = await rowsFor("inner-quillwort", 1);
+  assert.match(list[0].where, /quillwort-ArchivE9$/);
+  await page.click(`#${list[0].id} button[data-act="reveal"]`);
+  await page.waitForFunction(() => /file manager/.test(document.body.textContent));
+  for (let i = 0; i < 200 && !fs.existsSync(handoffLog); i++) await new Promise((r) => setTimeout(r, 25));
+  assert.deepEqual(fs.readFileSync(handoffLog), Buffer.concat([latinFolder, Buffer.from("\n")]));
+});
