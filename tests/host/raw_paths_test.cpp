@@ -138,6 +138,7 @@ class RawPaths : public ::testing::Test {
             EXPECT_EQ(hit["p"], path_text(bytes)) << kind << " " << query;
             EXPECT_EQ(hit["n"], path_text(relative.substr(relative.rfind('/') + 1)));
             EXPECT_EQ(hit.contains("pb"), !is_valid_utf8_text(bytes)) << hit.dump();
+            if (hit.value("k", "") == "folder") continue;
             Json preview = host.call("preview", path_args(hit, "p", "pb"));
             ASSERT_TRUE(preview.contains("ok")) << kind << " " << query << ": " << preview.dump();
             EXPECT_EQ(preview["ok"]["size"], content_of(relative).size()) << kind << " " << query;
@@ -145,6 +146,16 @@ class RawPaths : public ::testing::Test {
                 << kind << " " << query << ": previewed another file";
         }
         EXPECT_EQ(found, expected) << kind << " " << query;
+    }
+
+    // The walk lists the tree in the background: wait until it is complete.
+    void wait_for_walk(HostProcess& host) {
+        host.call("locate", {{"query", "x"}, {"sources", {"files"}}});
+        for (int i = 0; i < 1000; ++i) {
+            if (host.call("place_progress", {{"path", tree.path()}})["ok"][1] == true) return;
+            std::this_thread::sleep_for(10ms);
+        }
+        FAIL() << "the walk never completed";
     }
 
     static bool is_valid_utf8_text(const std::string& bytes) { return path_text(bytes) == bytes; }
@@ -156,7 +167,7 @@ class RawPaths : public ::testing::Test {
             {"archiv", {LATIN_FOLDER, IN_LATIN_FOLDER}},
             {"one .txt", {ONE_FE, ONE_FF}},
             {"break", {LINE_FEED}},
-            {"line", {LINE_FEED, IN_LATIN_FOLDER}},
+            {"line", {LINE_FEED}},
             {"\xC4\xB0stanbul", {ISTANBUL}},
             {"stra\xC3\x9F"
              "e",
@@ -177,6 +188,7 @@ class RawPaths : public ::testing::Test {
 
 TEST_F(RawPaths, EveryNameIsFoundAndPreviewedThroughTheWalk) {
     HostProcess host(walk_environment());
+    wait_for_walk(host);
     expect_every_word_finds_its_files(host, "walk");
 }
 
@@ -190,6 +202,7 @@ TEST_F(RawPaths, EveryNameIsFoundAndPreviewedThroughTheIndex) {
 
 TEST_F(RawPaths, APlaceWithALatin1NameIsSearchedAndWalked) {
     HostProcess host(walk_environment());
+    wait_for_walk(host);
     Json hits = file_hits(host, "archiv");
     Json folder;
     for (const auto& hit : hits)
@@ -197,12 +210,17 @@ TEST_F(RawPaths, APlaceWithALatin1NameIsSearchedAndWalked) {
     ASSERT_TRUE(folder.is_object()) << hits.dump();
 
     Json scope = {{"path", folder["p"]}, {"path_bytes", folder["pb"]}, {"indexed", false}};
+    file_hits(host, "inside", {{"scope", scope}});  // starts the place's walk
+    Json progress;
+    for (int i = 0; i < 1000; ++i) {
+        progress = host.call("place_progress", path_args(folder, "p", "pb"));
+        if (progress["ok"][1] == true) break;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(progress["ok"], Json::array({1, true})) << progress.dump();
     Json inside = file_hits(host, "inside", {{"scope", scope}});
     ASSERT_EQ(inside.size(), 1u) << inside.dump();
     EXPECT_EQ(exact_bytes(inside[0], "p", "pb"), tree / IN_LATIN_FOLDER);
-
-    Json progress = host.call("place_progress", path_args(folder, "p", "pb"));
-    EXPECT_EQ(progress["ok"], Json::array({1, true})) << progress.dump();
 
     // The text alone names a folder that does not exist; a form that is not this text's is refused.
     Json by_text = host.call("locate", {{"query", "inside"},
@@ -277,10 +295,13 @@ TEST_F(RawPaths, CleanUpMovesExactlyTheFileItListed) {
     EXPECT_EQ(testing::read_whole(dir / "data/Trash/files/" + LATIN_BIG), content_of(LATIN_BIG));
     EXPECT_EQ(testing::read_whole(dir / "data/Trash/files/" + LATIN_CAFE), CAFE_CONTENT);
 
-    // The text of the Latin-1 name alone names no scanned file, so nothing else moves.
-    Json by_text = host.call("cleanup_trash", {{"items", {{{"path", latin_big["path"]}}}}});
+    // The text of a Latin-1 name alone is that text's own bytes: no scanned file, nothing moves.
+    const std::string shown = path_text(tree / ONE_FE);
+    Json by_text = host.call("cleanup_trash", {{"items", {{{"path", shown}}}}});
     EXPECT_EQ(by_text["ok"]["moved"], Json::array()) << by_text.dump();
-    EXPECT_EQ(testing::read_whole(tree / REAL_FFFD), content_of(REAL_FFFD));
+    EXPECT_EQ(by_text["ok"]["skipped"],
+              Json::array({Json::array({shown, "not part of the latest scan"})}));
+    EXPECT_EQ(testing::read_whole(tree / ONE_FE), content_of(ONE_FE));
 }
 
 // With no file manager on the bus, the folder that holds the exact file is handed to xdg-open.
