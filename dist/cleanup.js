@@ -240,8 +240,41 @@
   }
 
   // ---- Clean up: the result and its ticks -----------------------------------------------------------
+  // A file whose name is not valid text comes with its exact bytes (path_bytes): its key in the
+  // page's lists is "bytes:" and those bytes (a path's text always starts with "/"), so two files
+  // that show the same text stay two; its text is kept for showing and for sending back beside the
+  // bytes.
+  var EXACT = "bytes:";
+  function keyFiles(result) {
+    var key = function (f) {
+      if (f.path_bytes == null) return;
+      var text = f.path;
+      f.path = EXACT + f.path_bytes;
+      CL.text.set(f.path, text);
+    };
+    result.groups.forEach(function (g) {
+      g.files.forEach(key);
+    });
+    result.largest.forEach(key);
+  }
+  function shownPath(key) {
+    return CL.text && CL.text.has(key) ? CL.text.get(key) : key;
+  }
+  // What the core is sent for a key: the text, and the exact bytes beside it when there are any.
+  function wireItem(path, keep) {
+    var item = { path: shownPath(path), keep: keep == null ? null : shownPath(keep) };
+    if (path.indexOf(EXACT) === 0) item.path_bytes = path.slice(EXACT.length);
+    if (keep != null && keep.indexOf(EXACT) === 0) item.keep_bytes = keep.slice(EXACT.length);
+    return item;
+  }
+  // The page's key for a path in the core's answer: its exact bytes when it sent them.
+  function answerKey(text, bytes) {
+    return bytes != null && CL.text && CL.text.has(EXACT + bytes) ? EXACT + bytes : text;
+  }
   // The scan on hand (null: none) and where it looked, with nothing ticked or moved yet.
   function holdScan(result, label) {
+    CL.text = new Map();
+    if (result) keyFiles(result);
     CL.scan = result;
     CL.label = label;
     CL.sel = new Map();
@@ -357,12 +390,15 @@
     }
     return html;
   }
+  function pathHtml(key) {
+    return key.indexOf(EXACT) === 0 ? sv.markedBytes(key.slice(EXACT.length), esc) : esc(key);
+  }
   function fileRow(f, keeper, showSize) {
     var ticked = CL.sel.has(f.path);
     var when = f.t ? new Date(f.t).toLocaleDateString() : "–";
     return (
       '<label class="cl-row' + (ticked ? " ticked" : "") + '"><input type="checkbox" data-path="' + esc(f.path) + '"' + (ticked ? " checked" : "") +
-      ' aria-label="' + esc("Tick " + f.path) + '"><span class="cl-file"><span class="cl-path mono">' + esc(f.path) + "</span>" +
+      ' aria-label="' + esc("Tick " + shownPath(f.path)) + '"><span class="cl-file"><span class="cl-path mono">' + pathHtml(f.path) + "</span>" +
       (keeper ? ' <span class="cl-stays">stays</span>' : "") +
       '<span class="cl-meta small muted">' + (showSize ? esc(fmtSize(f.size)) + " · " : "") + esc(when) + "</span></span></label>"
     );
@@ -426,31 +462,35 @@
     $("clConfirmBody").innerHTML =
       "<p>This frees about " + esc(fmtSize(selBytes(paths))) + '. Please check the list:</p><ul class="cl-list mono">' +
       paths.slice(0, 8).map(function (p) {
-        return "<li>" + esc(p) + "</li>";
+        return "<li>" + pathHtml(p) + "</li>";
       }).join("") + (n > 8 ? '<li class="cl-more">…and ' + nf(n - 8) + " more</li>" : "") + "</ul>";
     $("clConfirmYes").textContent = "Move to " + bin;
     sv.openDialog("clConfirm");
     $("clConfirmNo").focus();
   }
   // Every ticked path, with the copy that stays in its set; a file of no set stays alone (keep null).
+  // The page's keys of the files sent come beside the items.
   function moveRequest() {
-    var items = [];
+    var request = { items: [], keys: [] };
+    var add = function (path, keep) {
+      request.keys.push(path);
+      request.items.push(wireItem(path, keep));
+    };
     tickedPaths().forEach(function (path) {
-      if (!CL.group.has(path)) return items.push({ path: path, keep: null });
+      if (!CL.group.has(path)) return add(path, null);
       var keeper = keeperOf(CL.group.get(path));
       // Without a copy to keep, nothing of the set may go; the ticking rule should make this impossible.
-      if (keeper) items.push({ path: path, keep: keeper.path });
+      if (keeper) add(path, keeper.path);
     });
-    return items;
+    return request;
   }
   function doClean() {
     $("clConfirm").close();
-    var items = moveRequest();
+    var request = moveRequest();
+    var items = request.items;
     if (!items.length) return;
     var bin = binLabel();
-    var paths = items.map(function (it) {
-      return it.path;
-    });
+    var paths = request.keys;
     if (!NATIVE) {
       applyMoveAnswer({ moved: paths, skipped: [], freed: selBytes(paths) });
       toast("Demo: in the desktop app, " + nf(paths.length) + " " + plural(paths.length, "file", "files") + " would now be in the " + bin + " 🧹");
@@ -477,9 +517,11 @@
     CL.skipped = answer.skipped || [];
     CL.freed += answer.freed || 0;
     CL.skipped.forEach(function (pair) {
-      CL.sel.delete(pair[0]);
+      CL.sel.delete(answerKey(pair[0], pair[2]));
     });
-    dropFromScan(answer.moved || []);
+    dropFromScan((answer.moved || []).map(function (text, i) {
+      return answerKey(text, answer.moved_bytes ? answer.moved_bytes[i] : null);
+    }));
     renderClean();
   }
   function dropFromScan(moved) {
