@@ -240,7 +240,8 @@ TEST_F(RawPaths, PreviewRefusesAFormThatDoesNotNameOneFile) {
     HostProcess host(walk_environment());
     const std::string shown = path_text(tree / ONE_FE);
     // The text of a Latin-1 name is not that file: it names nothing.
-    EXPECT_EQ(host.call("preview", {{"path", shown}})["err"], "No such file or directory");
+    EXPECT_EQ(host.call("preview", {{"path", shown}})["err"],
+              "cannot open: No such file or directory");
     EXPECT_EQ(
         host.call("preview", {{"path", shown},
                               {"path_bytes", escape_path_bytes(tree / ONE_FE)}})["ok"]["body"],
