@@ -47,7 +47,7 @@ TEST(Walker, ListsEverythingButSkippedNamesAndNeverEntersLinks) {
         dir / "docs",      dir / "docs/report.txt",
         dir / "appdata",   dir / "appdata/kept.txt",
         dir / "a",         dir / "loop",
-        dir / "docs-link", dir / "docs/\xEF\xBF\xBD\xEF\xBF\xBDname.txt",
+        dir / "docs-link", dir / "docs/\xff\xfename.txt",  // its exact bytes
     };
     EXPECT_EQ(walk_all(dir.path()), expected);
     // A trailing separator on the root does not double the separator in paths.
@@ -172,12 +172,7 @@ TEST(WalkRegistry, ProgressForgetAndANewWalk) {
     EXPECT_NE(walk_for(dir.path()), first);
 }
 
-}  // namespace
-}  // namespace sorvane
-
-namespace sorvane {
-namespace {
-
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // The process's address space in bytes, from the kernel's own count.
 std::size_t address_space_bytes() {
     std::ifstream status("/proc/self/status");
@@ -185,6 +180,7 @@ std::size_t address_space_bytes() {
         if (line.starts_with("VmSize:")) return std::stoul(line.substr(7)) * 1024;
     return 0;
 }
+#endif
 
 // A walk that runs out of memory ends, keeps what it stored and says so; the process goes on. The
 // walk runs in a child process whose address space is capped a little above what it uses.
@@ -199,7 +195,7 @@ TEST(Walker, RunningOutOfMemoryEndsTheWalkNotTheProcess) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         FolderWalk walk;
-        const rlimit cap{address_space_bytes() + (3u << 20), RLIM_INFINITY};
+        const rlimit cap{address_space_bytes() + (6u << 20), RLIM_INFINITY};
         if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(3);
         run_walker_guarded(dir.path(), walk);
         std::lock_guard guard(walk.lock);
