@@ -575,5 +575,5 @@
     });
   }
 
-  Object.assign(sv, { CL, openClean, forgetClean, keeperOf, toggleSel, moveCleanTab, wireClean });
+  Object.assign(sv, { CL, openClean, forgetClean, keeperOf, toggleSel, moveCleanTab, wireClean, shownCleanPath: shownPath });
 })(window.Sorvane);

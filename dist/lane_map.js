@@ -499,7 +499,8 @@
       var lane = i + 1 + ". " + set.files[0].name;
       laneInfo.set(lane, set);
       set.files.forEach(function (f) {
-        entries.push({ n: f.name, p: f.path, src: lane, stays: keeper === f });
+        // The tree and the labels use the path's text; ticks go by the page's key for the file.
+        entries.push({ n: f.name, p: sv.shownCleanPath(f.path), key: f.path, src: lane, stays: keeper === f });
       });
     });
     var root = buildTree(entries);
@@ -592,7 +593,7 @@
       return folder;
     }
     var entry = node.item;
-    var ticked = sv.CL.sel.has(entry.p);
+    var ticked = sv.CL.sel.has(entry.key);
     var look = ticked ? " ticked" : entry.stays ? " stays" : "";
     var copy = svgEl("g", {
       class: "cm-copy" + look,
@@ -600,7 +601,7 @@
       role: "checkbox",
       "aria-checked": ticked ? "true" : "false",
       "aria-label": (ticked ? "Ticked: " : entry.stays ? "Stays: " : "") + entry.p,
-      "data-path": entry.p
+      "data-path": entry.key
     });
     copy.appendChild(svgEl("title", null, entry.p));
     copy.appendChild(svgEl("rect", { x: x - 8, y: node.y - 11, width: 24 + node.nameW, height: 22, class: "m-hit" }));
