@@ -6,6 +6,8 @@ namespace sorvane {
 namespace {
 
 constexpr char HEX[] = "0123456789ABCDEF";
+// Starts the id of a path that is not valid UTF-8; an absolute path never starts so.
+constexpr std::string_view ID_PREFIX = "bytes:";
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -102,7 +104,18 @@ void put_path(Json& out, const char* key, const char* bytes_key, std::string_vie
 
 std::string path_id(std::string_view bytes) {
     if (is_valid_utf8(bytes)) return std::string(bytes);
-    return "bytes:" + escape_path_bytes(bytes);
+    return std::string(ID_PREFIX) + escape_path_bytes(bytes);
+}
+
+std::optional<std::string> path_of_id(std::string_view id) {
+    if (!id.starts_with(ID_PREFIX)) return std::string(id);
+    return unescape_path_bytes(id.substr(ID_PREFIX.size()));
+}
+
+std::optional<std::string> exact_path(const std::string& text,
+                                      const std::optional<std::string>& escaped) {
+    if (!escaped) return text;
+    return unescape_path_bytes(*escaped);
 }
 
 std::optional<std::string> resolve_path_bytes(const std::string& text,

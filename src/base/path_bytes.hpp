@@ -35,6 +35,14 @@ std::optional<std::string> exact_form_if_needed(std::string_view bytes);
 // Two paths that differ in any byte give two ids, since an absolute path never starts "bytes:".
 std::string path_id(std::string_view bytes);
 
+// The path an id made by path_id stands for; nothing when its escaped form is damaged.
+std::optional<std::string> path_of_id(std::string_view id);
+
+// The exact bytes of a path that went out as `text`, with `escaped` beside it when the text is not
+// exact; nothing when the escaped form is damaged.
+std::optional<std::string> exact_path(const std::string& text,
+                                      const std::optional<std::string>& escaped);
+
 inline constexpr const char* DAMAGED_EXACT_FORM =
     "That path's exact form is damaged, so it names no file.";
 inline constexpr const char* MISMATCHED_EXACT_FORM =

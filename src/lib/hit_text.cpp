@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "base/path_bytes.hpp"
+
 namespace sorvane {
 
 ProgramName program_name(const Hit& hit) {
@@ -17,8 +19,8 @@ ProgramName program_name(const Hit& hit) {
 }
 
 std::optional<std::string> hit_file(const Hit& hit) {
-    if (hit.s == "files") return hit.p;
-    if (hit.s == "trash" && hit.id) return *hit.id;
+    if (hit.s == "files") return exact_path(hit.p, hit.pb);
+    if (hit.s == "trash" && hit.id) return path_of_id(*hit.id);
     return std::nullopt;
 }
 

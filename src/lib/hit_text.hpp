@@ -16,7 +16,8 @@ struct ProgramName {
 ProgramName program_name(const Hit& hit);
 
 // The file on this computer a hit stands for: a file or folder's path, a Trash item's place in
-// the Trash (where the deleted file now is). Nothing for web pages and programs.
+// the Trash (where the deleted file now is), as its exact bytes. Nothing for web pages and
+// programs.
 std::optional<std::string> hit_file(const Hit& hit);
 
 // A hit as one line of text: the file it stands for, a web page's address, or a program as

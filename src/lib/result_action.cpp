@@ -24,7 +24,7 @@ std::optional<Failure> open_result(const Hit& hit) {
     if (hit.s == "history") return failure_of(reveal(std::nullopt, hit.url));
     if (hit.s == "trash") return failure_of(open_bin());
     if (hit.s == "proc") return open_window_searching(program_name(hit).name);
-    return failure_of(reveal(hit.p, std::nullopt));
+    return failure_of(reveal(hit_file(hit).value_or(hit.p), std::nullopt));
 }
 
 std::optional<Failure> show_result_in_folder(const Hit& hit) {

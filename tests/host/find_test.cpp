@@ -100,18 +100,50 @@ TEST(Find, JsonPrintsOneHitRecordPerLine) {
 
 TEST(Find, NulSeparatedOutputHoldsOnlyFilesForAPipeline) {
     SearchHome home;
-    CommandRun run = find(home, {"-0", "--source", "files,history,processes,bin", "budget"});
-    EXPECT_EQ(run.status, 0);
-    Lines paths = split(run.out, '\0');
-    std::sort(paths.begin(), paths.end());
-    Lines expected = {home.spreadsheet, home.folder, home.deep, home.trashed()};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(paths, expected);
+    // A Latin-1 name beside a name that really holds U+FFFD, which shows as the same text, and a
+    // Latin-1 Trash item: each is printed as its exact bytes.
+    const std::string latin =
+        home.dir.file("home/Notes/caf\xE9-quillwort.txt", "cafe in Latin-1\n");
+    const std::string look_alike =
+        home.dir.file("home/Notes/caf\xEF\xBF\xBD-quillwort.txt", "a real U+FFFD\n");
+    testing::put_trash_item(
+        home.trash, "dup\xFF-quillwort.txt",
+        testing::info_text(home.home + "/Notes/dup%FF-quillwort.txt", "2026-10-01T10:00:00"),
+        "dup in the Trash\n");
+    const std::string trashed_latin = home.trash + "/files/dup\xFF-quillwort.txt";
+    struct Case {
+        std::vector<std::string> arguments;
+        Lines expected;  // in any order
+    };
+    const std::vector<Case> cases = {
+        {{"-0", "--source", "files,history,processes,bin", "budget"},
+         {home.spreadsheet, home.folder, home.deep, home.trashed()}},
+        // Only a web page matches: nothing to print, so nothing was found.
+        {{"-0", "--source", "history", "planner"}, {}},
+        {{"-0", "--source", "files", "quillwort"}, {latin, look_alike}},
+        {{"-0", "--source", "bin", "quillwort"}, {trashed_latin}},
+    };
+    for (const auto& [arguments, wanted] : cases) {
+        CommandRun run = find(home, arguments);
+        const std::string shown = ::testing::PrintToString(arguments);
+        Lines paths = split(run.out, '\0');
+        Lines expected = wanted;
+        std::sort(paths.begin(), paths.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(paths, expected) << shown;
+        EXPECT_EQ(run.status, expected.empty() ? 1 : 0) << shown;
+    }
 
-    // Only a web page matches: nothing to print, so nothing was found.
-    run = find(home, {"-0", "--source", "history", "planner"});
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.status, 1);
+    // A pipeline acts on the files the search named: each one's own content comes out.
+    CommandRun piped = testing::run_program(
+        {"/bin/sh", "-c",
+         "\"$0\" find -0 --source files,bin quillwort | /usr/bin/xargs -0 /bin/cat",
+         SORVANE_CORE_HOST},
+        home.environment());
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    Lines contents = split(piped.out, '\n');
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (Lines{"a real U+FFFD", "cafe in Latin-1", "dup in the Trash"}));
 }
 
 TEST(Find, BadUsageExitsTwoWithTheUsageAndSearchesNothing) {

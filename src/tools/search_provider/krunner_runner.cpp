@@ -44,7 +44,7 @@ std::vector<std::string> match_actions(const Hit& hit) {
 
 // What KRunner may drag or open by itself: the file's address, or the web page's.
 std::vector<std::string> match_urls(const Hit& hit) {
-    if (hit.s == "files") return {file_uri(hit.p)};
+    if (hit.s == "files") return {file_uri(hit_file(hit).value_or(hit.p))};
     if (hit.url && is_valid_utf8(*hit.url)) return {*hit.url};
     return {};
 }
