@@ -60,7 +60,7 @@
     $("aboutNews").addEventListener("click", sv.openWhatsNew);
 
     $("scopeBtn").addEventListener("click", function () {
-      if ($("scopeMenu").hidden) sv.openScopeMenu();
+      if (!state.menu.open) sv.openScopeMenu();
       else sv.closeScopeMenu(false);
     });
     $("scopeMenu").addEventListener("click", function (event) {
@@ -173,7 +173,7 @@
     }
     var storedGroup = storeGet("sv.group");
     if (storedGroup === "kind" || storedGroup === "place" || storedGroup === "folder") state.group = storedGroup;
-    sv.applyTheme(sv.currentTheme());
+    sv.applyTheme(state.theme);
     sv.renderSideChips();
     sv.renderFolders();
     sv.renderRecent();

@@ -232,14 +232,16 @@
   function plural(n, one, many) {
     return n === 1 ? one : many;
   }
-  var toastTimer = null;
   function toast(text) {
     var el = $("toast");
+    var shown = sv.state.toast;
     el.textContent = text;
+    shown.shown = true;
     el.classList.add("show");
     keepToastInSight();
-    clearTimeout(toastTimer);
-    toastTimer = setTimeout(function () {
+    clearTimeout(shown.timer);
+    shown.timer = setTimeout(function () {
+      shown.shown = false;
       el.classList.remove("show");
       if (el.matches(":popover-open")) el.hidePopover();
     }, TOAST_MS);
@@ -249,7 +251,7 @@
   // the top of the top layer, above that dialog. Called again whenever a dialog closes.
   function keepToastInSight() {
     var el = $("toast");
-    if (!el.classList.contains("show")) return;
+    if (!sv.state.toast.shown) return;
     var host = (sv.topDialog && sv.topDialog()) || document.body;
     if (el.parentNode !== host) host.appendChild(el);
     if (!el.showPopover) return; // without popovers it stays an ordinary fixed box

@@ -1,43 +1,28 @@
 // Clean up: choose a place, watch the scan, tick copies, move them to the bin.
 (function (sv) {
   "use strict";
-  var NATIVE = sv.NATIVE, DEMO = sv.DEMO, CL_LIST_GROUPS = sv.CL_LIST_GROUPS, DAY = sv.DAY, PLACE_ICO = sv.PLACE_ICO,
+  var NATIVE = sv.NATIVE, DEMO = sv.DEMO, state = sv.state, CL_LIST_GROUPS = sv.CL_LIST_GROUPS, DAY = sv.DAY, PLACE_ICO = sv.PLACE_ICO,
     esc = sv.esc, nf = sv.nf, fmtSize = sv.fmtSize, lastSeg = sv.lastSeg, binLabel = sv.binLabel,
     applyBinNames = sv.applyBinNames, plural = sv.plural, toast = sv.toast, $ = sv.$;
 
   // ---- Clean up: choose a place, watch the scan, tick copies, move them to the bin ------------------
-  // The page decides what to move and makes sure every duplicate set keeps one copy before anything is
-  // sent; the core checks each copy again, byte for byte, before it moves it.
-  var CL = {
-    scan: null,
-    label: undefined,
-    sel: new Map(), // ticked path -> true, in the order ticked
-    group: new Map(), // path -> index of its duplicate set
-    size: new Map(), // path -> bytes
-    skipped: [],
-    freed: 0,
-    tab: "dup",
-    timer: null,
-    token: null,
-    places: []
-  };
+  var clean = state.clean;
   var CL_POLL_MS = 300;
-  var clMoving = false;
-  var clPlacesAsk = 0;
 
   function clStep(step) {
+    clean.step = step;
     $("clStart").hidden = step !== "start";
     $("clBusy").hidden = step !== "busy";
     $("clResults").hidden = step !== "results";
   }
   function clScanning() {
-    return !$("clBusy").hidden;
+    return clean.step === "busy";
   }
   function openClean() {
     sv.closeSidebar();
     applyBinNames();
     $("clConfirmYes").textContent = "Move to " + binLabel();
-    if (CL.scan) renderClean();
+    if (clean.scan) renderClean();
     else if (!clScanning()) showCleanStart();
     if (!$("clean").open) sv.openDialog("clean");
   }
@@ -53,7 +38,7 @@
     );
   }
   function drawCleanPlaces() {
-    var html = CL.places.map(function (p, i) {
+    var html = clean.places.map(function (p, i) {
       return placeButton(i, PLACE_ICO[p.kind] || "📁", p.label, p.path);
     });
     html.push(placeButton("pick", "📂", "Choose a folder…", "Your system's folder picker"));
@@ -64,17 +49,17 @@
       $("clPlaces").innerHTML = placeButton("demo", "🖥️", "Demo computer", "Made-up files: try it safely");
       return;
     }
-    var ask = ++clPlacesAsk;
+    var ask = ++clean.placesAsk;
     $("clPlaces").innerHTML = '<p class="muted">Finding your places…</p>';
     NATIVE.places().then(
       function (places) {
-        if (ask !== clPlacesAsk) return;
-        CL.places = Array.isArray(places) ? places : [];
+        if (ask !== clean.placesAsk) return;
+        clean.places = Array.isArray(places) ? places : [];
         drawCleanPlaces();
       },
       function () {
-        if (ask !== clPlacesAsk) return;
-        CL.places = [];
+        if (ask !== clean.placesAsk) return;
+        clean.places = [];
         drawCleanPlaces();
       }
     );
@@ -92,7 +77,7 @@
       );
       return;
     }
-    var place = CL.places[Number(which)];
+    var place = clean.places[Number(which)];
     if (place) askCleanConsent(place);
   }
   function askCleanConsent(place) {
@@ -119,8 +104,8 @@
 
   // ---- Clean up: scanning ---------------------------------------------------------------------------
   function stopCleanPoll() {
-    clearInterval(CL.timer);
-    CL.timer = null;
+    clearInterval(clean.timer);
+    clean.timer = null;
   }
   function showBusy(text) {
     clStep("busy");
@@ -128,12 +113,12 @@
   }
   function startScan(place) {
     var token = {};
-    CL.token = token;
+    clean.token = token;
     stopCleanPoll();
     showBusy("Listing files…");
-    CL.timer = setInterval(function () {
+    clean.timer = setInterval(function () {
       NATIVE.cleanup.progress().then(function (p) {
-        if (CL.token !== token || !p) return;
+        if (clean.token !== token || !p) return;
         $("clBusyText").textContent =
           p.phase === 2
             ? "Comparing " + nf(p.compared) + " of " + nf(p.to_compare) + " files that share a size…"
@@ -142,12 +127,12 @@
     }, CL_POLL_MS);
     NATIVE.cleanup.scan(place.path).then(
       function (result) {
-        if (CL.token !== token) return;
+        if (clean.token !== token) return;
         stopCleanPoll();
         setScan(result, place.label);
       },
       function (error) {
-        if (CL.token !== token) return;
+        if (clean.token !== token) return;
         stopCleanPoll();
         showCleanStart();
         toast(String(error) === "stopped" ? "Stopped." : "Could not look there: " + error);
@@ -155,19 +140,19 @@
     );
   }
   function stopScan() {
-    CL.token = null;
+    clean.token = null;
     stopCleanPoll();
     if (NATIVE) NATIVE.cleanup.stop().then(null, function () {});
     showCleanStart();
   }
   function runDemoScan() {
     var token = {};
-    CL.token = token;
+    clean.token = token;
     stopCleanPoll();
     showBusy("Listing files… " + nf(18402) + " so far");
     var later = function (ms, step) {
       setTimeout(function () {
-        if (CL.token === token) step();
+        if (clean.token === token) step();
       }, ms);
     };
     later(450, function () {
@@ -182,7 +167,7 @@
   }
   // Forgets the scan, the ticks and any scan still running; the core's own forgetting stops its side.
   function forgetClean() {
-    CL.token = null;
+    clean.token = null;
     stopCleanPoll();
     holdScan(null, undefined);
     clStep("start");
@@ -250,7 +235,7 @@
       if (f.path_bytes == null) return;
       var text = f.path;
       f.path = EXACT + f.path_bytes;
-      CL.text.set(f.path, text);
+      clean.text.set(f.path, text);
     };
     result.groups.forEach(function (g) {
       g.files.forEach(key);
@@ -258,7 +243,7 @@
     result.largest.forEach(key);
   }
   function shownPath(key) {
-    return CL.text && CL.text.has(key) ? CL.text.get(key) : key;
+    return clean.text && clean.text.has(key) ? clean.text.get(key) : key;
   }
   // What the core is sent for a key: the text, and the exact bytes beside it when there are any.
   function wireItem(path, keep) {
@@ -269,17 +254,17 @@
   }
   // The page's key for a path in the core's answer: its exact bytes when it sent them.
   function answerKey(text, bytes) {
-    return bytes != null && CL.text && CL.text.has(EXACT + bytes) ? EXACT + bytes : text;
+    return bytes != null && clean.text && clean.text.has(EXACT + bytes) ? EXACT + bytes : text;
   }
   // The scan on hand (null: none) and where it looked, with nothing ticked or moved yet.
   function holdScan(result, label) {
-    CL.text = new Map();
+    clean.text = new Map();
     if (result) keyFiles(result);
-    CL.scan = result;
-    CL.label = label;
-    CL.sel = new Map();
-    CL.skipped = [];
-    CL.freed = 0;
+    clean.scan = result;
+    clean.label = label;
+    clean.sel = new Map();
+    clean.skipped = [];
+    clean.freed = 0;
     indexScan();
   }
   function setScan(result, label) {
@@ -288,33 +273,33 @@
     setCleanTab(result.groups.length ? "dup" : "big");
   }
   function indexScan() {
-    CL.group = new Map();
-    CL.size = new Map();
-    if (!CL.scan) return;
-    CL.scan.groups.forEach(function (g, i) {
+    clean.group = new Map();
+    clean.size = new Map();
+    if (!clean.scan) return;
+    clean.scan.groups.forEach(function (g, i) {
       g.files.forEach(function (f) {
-        CL.group.set(f.path, i);
-        CL.size.set(f.path, f.size);
+        clean.group.set(f.path, i);
+        clean.size.set(f.path, f.size);
       });
     });
-    CL.scan.largest.forEach(function (f) {
-      CL.size.set(f.path, f.size);
+    clean.scan.largest.forEach(function (f) {
+      clean.size.set(f.path, f.size);
     });
   }
   // The copy that stays: the oldest copy of the set that is not ticked.
   function keeperOf(index) {
-    var set = CL.scan && CL.scan.groups[index];
+    var set = clean.scan && clean.scan.groups[index];
     if (!set) return null;
     var keeper = set.files.find(function (f) {
-      return !CL.sel.has(f.path);
+      return !clean.sel.has(f.path);
     });
     return keeper || null;
   }
   function toggleSel(path, on) {
-    if (on && !CL.sel.has(path) && CL.group.has(path)) {
-      var set = CL.scan.groups[CL.group.get(path)];
+    if (on && !clean.sel.has(path) && clean.group.has(path)) {
+      var set = clean.scan.groups[clean.group.get(path)];
       var othersTicked = set.files.every(function (f) {
-        return f.path === path || CL.sel.has(f.path);
+        return f.path === path || clean.sel.has(f.path);
       });
       if (othersTicked) {
         toast("One copy always stays. Untick another copy first.");
@@ -322,27 +307,27 @@
         return false;
       }
     }
-    if (on) CL.sel.set(path, true);
-    else CL.sel.delete(path);
+    if (on) clean.sel.set(path, true);
+    else clean.sel.delete(path);
     renderClean();
     return true;
   }
   function selBytes(paths) {
     return paths.reduce(function (sum, p) {
-      return sum + (CL.size.get(p) || 0);
+      return sum + (clean.size.get(p) || 0);
     }, 0);
   }
   function tickedPaths() {
-    return Array.from(CL.sel.keys());
+    return Array.from(clean.sel.keys());
   }
   function autoTick() {
-    if (!CL.scan) return;
+    if (!clean.scan) return;
     var count = 0;
-    CL.scan.groups.forEach(function (set) {
+    clean.scan.groups.forEach(function (set) {
       set.files.forEach(function (f, i) {
-        if (i === 0) CL.sel.delete(f.path);
-        else if (!CL.sel.has(f.path)) {
-          CL.sel.set(f.path, true);
+        if (i === 0) clean.sel.delete(f.path);
+        else if (!clean.sel.has(f.path)) {
+          clean.sel.set(f.path, true);
           count++;
         }
       });
@@ -351,7 +336,7 @@
     toast(count ? "Ticked " + nf(count) + " extra " + plural(count, "copy", "copies") + ". The oldest copy of each file stays." : "Every extra copy is already ticked.");
   }
   function setCleanTab(view) {
-    CL.tab = view;
+    clean.tab = view;
     [["dup", "clTabDup", "clDup"], ["map", "clTabMap", "clMap"], ["big", "clTabBig", "clBig"]].forEach(function (t) {
       var on = t[0] === view;
       $(t[1]).setAttribute("aria-selected", on ? "true" : "false");
@@ -362,31 +347,31 @@
   }
   function moveCleanTab(event) {
     var order = ["dup", "map", "big"];
-    var next = order[(order.indexOf(CL.tab) + (event.key === "ArrowLeft" ? 2 : 1)) % 3];
+    var next = order[(order.indexOf(clean.tab) + (event.key === "ArrowLeft" ? 2 : 1)) % 3];
     setCleanTab(next);
     $({ dup: "clTabDup", map: "clTabMap", big: "clTabBig" }[next]).focus();
   }
 
   // ---- Clean up: drawing ----------------------------------------------------------------------------
   function cleanSummary() {
-    var s = CL.scan;
-    var label = esc(CL.label);
+    var s = clean.scan;
+    var label = esc(clean.label);
     var sets = s.groups.length;
     var html;
     if (sets) {
       html = nf(sets) + " " + plural(sets, "set", "sets") + " <b>of duplicates</b> in " + label + ": <b>" + esc(fmtSize(s.wasted)) + "</b> can be freed by keeping one copy of each.";
-      if (CL.freed) html += " <b>" + esc(fmtSize(CL.freed)) + " freed so far.</b>";
-    } else if (CL.freed) {
-      html = "<b>All duplicates cleaned up</b> in " + label + ": " + esc(fmtSize(CL.freed)) + " freed 🎉";
+      if (clean.freed) html += " <b>" + esc(fmtSize(clean.freed)) + " freed so far.</b>";
+    } else if (clean.freed) {
+      html = "<b>All duplicates cleaned up</b> in " + label + ": " + esc(fmtSize(clean.freed)) + " freed 🎉";
     } else {
       html = "<b>No duplicates found</b> in " + label + " 🎉 The Largest files tab shows what takes the most space.";
     }
     html = '<p class="cl-sum">' + html + "</p>";
     html += '<p class="small muted">' + nf(s.files) + " files checked in " + (s.ms / 1000).toFixed(1) + " s" + (s.truncated ? ", stopping at 2 million" : "") + ".</p>";
-    if (CL.skipped.length) {
-      html += '<p class="small cl-warn">' + nf(CL.skipped.length) + " not moved: " + CL.skipped.slice(0, 3).map(function (pair) {
+    if (clean.skipped.length) {
+      html += '<p class="small cl-warn">' + nf(clean.skipped.length) + " not moved: " + clean.skipped.slice(0, 3).map(function (pair) {
         return esc(lastSeg(pair[0])) + " (" + esc(pair[1]) + ")";
-      }).join("; ") + (CL.skipped.length > 3 ? "…" : "") + "</p>";
+      }).join("; ") + (clean.skipped.length > 3 ? "…" : "") + "</p>";
     }
     return html;
   }
@@ -394,7 +379,7 @@
     return key.indexOf(EXACT) === 0 ? sv.markedBytes(key.slice(EXACT.length), esc) : esc(key);
   }
   function fileRow(f, keeper, showSize) {
-    var ticked = CL.sel.has(f.path);
+    var ticked = clean.sel.has(f.path);
     var when = f.t ? new Date(f.t).toLocaleDateString() : "–";
     return (
       '<label class="cl-row' + (ticked ? " ticked" : "") + '"><input type="checkbox" data-path="' + esc(f.path) + '"' + (ticked ? " checked" : "") +
@@ -404,7 +389,7 @@
     );
   }
   function renderCleanDup() {
-    var groups = CL.scan.groups;
+    var groups = clean.scan.groups;
     if (!groups.length) return '<p class="muted">No file is stored twice here.</p>';
     var html = groups.slice(0, CL_LIST_GROUPS).map(function (set, i) {
       var keeper = keeperOf(i);
@@ -420,10 +405,10 @@
     return html;
   }
   function renderCleanBig() {
-    var files = CL.scan.largest;
+    var files = clean.scan.largest;
     if (!files.length) return '<p class="muted">No files here.</p>';
     return files.map(function (f) {
-      var keeper = CL.group.has(f.path) ? keeperOf(CL.group.get(f.path)) : null;
+      var keeper = clean.group.has(f.path) ? keeperOf(clean.group.get(f.path)) : null;
       return fileRow(f, !!keeper && keeper.path === f.path, true);
     }).join("");
   }
@@ -438,18 +423,18 @@
     if (focusPath != null) sv.focusAgain(view, "input[data-path]", "data-path", focusPath);
   }
   function renderClean() {
-    if (!CL.scan) return;
+    if (!clean.scan) return;
     clStep("results");
     $("clSummary").innerHTML = cleanSummary();
-    if (CL.tab === "dup") fillCleanView("clDup", renderCleanDup());
-    if (CL.tab === "big") fillCleanView("clBig", renderCleanBig());
-    if (CL.tab === "map") sv.renderCleanMap();
+    if (clean.tab === "dup") fillCleanView("clDup", renderCleanDup());
+    if (clean.tab === "big") fillCleanView("clBig", renderCleanBig());
+    if (clean.tab === "map") sv.renderCleanMap();
     var paths = tickedPaths();
     $("clSelText").textContent = paths.length ? nf(paths.length) + " " + plural(paths.length, "file", "files") + " ticked · " + fmtSize(selBytes(paths)) : "Nothing ticked";
-    $("clAuto").hidden = !CL.scan.groups.length;
+    $("clAuto").hidden = !clean.scan.groups.length;
     var move = $("clMove");
-    move.disabled = clMoving || !paths.length;
-    move.textContent = clMoving ? "Checking and moving…" : "Move to " + binLabel();
+    move.disabled = clean.moving || !paths.length;
+    move.textContent = clean.moving ? "Checking and moving…" : "Move to " + binLabel();
   }
 
   // ---- Clean up: confirming and moving --------------------------------------------------------------
@@ -477,8 +462,8 @@
       request.items.push(wireItem(path, keep));
     };
     tickedPaths().forEach(function (path) {
-      if (!CL.group.has(path)) return add(path, null);
-      var keeper = keeperOf(CL.group.get(path));
+      if (!clean.group.has(path)) return add(path, null);
+      var keeper = keeperOf(clean.group.get(path));
       // Without a copy to keep, nothing of the set may go; the ticking rule should make this impossible.
       if (keeper) add(path, keeper.path);
     });
@@ -496,28 +481,28 @@
       toast("Demo: in the desktop app, " + nf(paths.length) + " " + plural(paths.length, "file", "files") + " would now be in the " + bin + " 🧹");
       return;
     }
-    var scan = CL.scan;
-    clMoving = true;
+    var scan = clean.scan;
+    clean.moving = true;
     renderClean();
     NATIVE.cleanup.trash(items).then(
       function (answer) {
-        clMoving = false;
+        clean.moving = false;
         var moved = answer.moved || [];
         toast(moved.length ? "Moved " + nf(moved.length) + " " + plural(moved.length, "file", "files") + " to the " + bin + " · " + fmtSize(answer.freed) + " freed 🧹" : "Nothing was moved. The summary says why.");
-        if (CL.scan === scan) applyMoveAnswer(answer);
+        if (clean.scan === scan) applyMoveAnswer(answer);
       },
       function (error) {
-        clMoving = false;
+        clean.moving = false;
         toast("Could not move files: " + error);
         renderClean();
       }
     );
   }
   function applyMoveAnswer(answer) {
-    CL.skipped = answer.skipped || [];
-    CL.freed += answer.freed || 0;
-    CL.skipped.forEach(function (pair) {
-      CL.sel.delete(answerKey(pair[0], pair[2]));
+    clean.skipped = answer.skipped || [];
+    clean.freed += answer.freed || 0;
+    clean.skipped.forEach(function (pair) {
+      clean.sel.delete(answerKey(pair[0], pair[2]));
     });
     dropFromScan((answer.moved || []).map(function (text, i) {
       return answerKey(text, answer.moved_bytes ? answer.moved_bytes[i] : null);
@@ -527,12 +512,12 @@
   function dropFromScan(moved) {
     var gone = new Set(moved);
     moved.forEach(function (p) {
-      CL.sel.delete(p);
+      clean.sel.delete(p);
     });
     var keep = function (f) {
       return !gone.has(f.path);
     };
-    var s = CL.scan;
+    var s = clean.scan;
     s.groups = s.groups.map(function (g) {
       var files = g.files.filter(keep);
       return { size: g.size, wasted: g.size * Math.max(0, files.length - 1), files: files };
@@ -575,5 +560,5 @@
     });
   }
 
-  Object.assign(sv, { CL, openClean, forgetClean, keeperOf, toggleSel, moveCleanTab, wireClean, shownCleanPath: shownPath });
+  Object.assign(sv, { openClean, forgetClean, keeperOf, toggleSel, moveCleanTab, wireClean, shownCleanPath: shownPath });
 })(window.Sorvane);

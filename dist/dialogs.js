@@ -88,8 +88,6 @@
   var BACKDROP_CLOSES = ["welcome", "verify", "deleted"];
   // While one of these is open, page-wide keys stay with it.
   var HOLDS_KEYS = ["welcome", "verify", "consent", "deleted", "restore"];
-  // Dialogs in the order they were opened: the last one still open is on top.
-  var dialogOrder = [];
   function openDialog(id) {
     var dialog = $(id);
     sv.closeSidebar();
@@ -97,14 +95,15 @@
     applyBinNames();
     if (dialog.open) return;
     dialog.showModal();
-    dialogOrder = dialogOrder.filter(function (d) {
+    state.dialogs.order = state.dialogs.order.filter(function (d) {
       return d !== dialog;
     }).concat([dialog]);
     dialog.addEventListener("close", sv.keepToastInSight, { once: true });
     sv.keepToastInSight();
   }
   function topDialog() {
-    for (var i = dialogOrder.length - 1; i >= 0; i--) if (dialogOrder[i].open) return dialogOrder[i];
+    var order = state.dialogs.order;
+    for (var i = order.length - 1; i >= 0; i--) if (order[i].open) return order[i];
     return null;
   }
   function dialogHoldsKeys() {
@@ -151,10 +150,9 @@
     return "<b>" + esc(text) + "</b>";
   }
   var ASKS_AGAIN = esc("It asks again the next time you open Sorvane");
-  var consentAnswer = null;
   // question: key, icon, title, where, reads (lines of markup), remember, promises, allow.
   function askConsent(question) {
-    if (consentAnswer) consentAnswer(false, true);
+    if (state.dialogs.consentAnswer) state.dialogs.consentAnswer(false, true);
     var dialog = $("consent");
     $("consentIcon").textContent = question.icon || "💾";
     $("consentTitle").textContent = question.title || "Allow Sorvane to look here?";
@@ -177,7 +175,7 @@
       var finish = function (answer, replaced) {
         $("consentYes").removeEventListener("click", onYes);
         dialog.removeEventListener("close", onClose);
-        consentAnswer = null;
+        state.dialogs.consentAnswer = null;
         if (!replaced && dialog.open) dialog.close();
         if (answer && question.key) state.consented.add(question.key);
         if (answer && question.key && question.remember && $("consentRemember").checked) storeSet("sv.consent", question.key);
@@ -187,7 +185,7 @@
       var onClose = function () {
         finish(allowed);
       };
-      consentAnswer = finish;
+      state.dialogs.consentAnswer = finish;
       $("consentYes").addEventListener("click", onYes);
       dialog.addEventListener("close", onClose);
       openDialog("consent");

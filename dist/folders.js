@@ -9,7 +9,6 @@
   // then sizes and dates in batches. Removing the folder stops either loop at its next step.
   var WALK_YIELD_MS = 250;
   var METADATA_BATCH = 200;
-  var folderSeq = 0;
 
   function chooseFolderWeb() {
     sv.askConsent({
@@ -35,8 +34,7 @@
     $("dirInput").click();
   }
   function newFolder(name) {
-    folderSeq++;
-    var folder = { id: folderSeq, name: name, items: [], done: false, cancelled: false };
+    var folder = { id: ++state.picked.lastId, name: name, items: [], done: false, cancelled: false };
     state.folders.push(folder);
     sv.setScope({ type: "folder", id: folder.id });
     sv.renderFolders();
@@ -202,19 +200,17 @@
   }
 
   // ---- Picked folders: checking the shown files against the disk -----------------------------------
-  var verifying = false;
-
   // Picked folders are snapshots: the files of the visible rows are looked up (no content is read),
   // and those deleted since the pick leave the results. One batch at a time.
   function verifyVisible() {
-    if (NATIVE || verifying) return;
+    if (NATIVE || state.picked.checking) return;
     var batch = [];
     for (var i = 0; i < state.shown && i < state.results.length; i++) {
       var item = state.results[i];
       if (item.h && !item.checked) batch.push(item);
     }
     if (!batch.length) return;
-    verifying = true;
+    state.picked.checking = true;
     var gone = new Set();
     Promise.all(batch.map(function (item) {
       return item.h.getFile().then(
@@ -227,7 +223,7 @@
         }
       );
     })).then(function () {
-      verifying = false;
+      state.picked.checking = false;
       if (!gone.size) return;
       dropItems(gone);
       sv.search();

@@ -55,10 +55,10 @@
     },
     tour: {
       ArrowRight: function () {
-        sv.showSlide(state.tourSlide + 1);
+        sv.showSlide(state.tour.slide + 1);
       },
       ArrowLeft: function () {
-        sv.showSlide(state.tourSlide - 1);
+        sv.showSlide(state.tour.slide - 1);
       }
     },
     cleanTabs: { ArrowLeft: sv.moveCleanTab, ArrowRight: sv.moveCleanTab },
@@ -73,7 +73,7 @@
   };
   // Escape closes the nearest thing first: the preview, the sidebar, the query, then the bin scope.
   function escapeAction() {
-    if (state.openItem || !$("preview").hidden) return sv.closePreview();
+    if (state.openItem) return sv.closePreview();
     if (sv.sidebarOpen()) return sv.closeSidebar();
     if (state.q !== "") {
       sv.setQuery("");
@@ -113,7 +113,7 @@
     if (event.key === "Escape") {
       if (sv.anyDialogOpen()) return;
       event.preventDefault(); // the search field would otherwise clear itself too
-      if (!$("scopeMenu").hidden) return sv.closeScopeMenu(true);
+      if (state.menu.open) return sv.closeScopeMenu(true);
       escapeAction();
       return;
     }

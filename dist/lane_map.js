@@ -262,8 +262,10 @@
     var laid = layoutMap(root, shownResults.length, geo);
     var meter = labelMeter(svg);
     var needs = [geo.laneRoom];
+    state.mapOpen = new Map();
     eachDrawn(root, function (node) {
       node.words = mapWords(node, geo, meter);
+      if (isFolderNode(node)) state.mapOpen.set(node.key, !node.collapsed);
       if (isFolderNode(node) && !node.collapsed) needs[node.depth] = Math.max(needs[node.depth] || 0, 11 + node.words.nameW + geo.curve);
     });
     meter.done();
@@ -366,7 +368,7 @@
     if (!g) return;
     if (g.classList.contains("m-folder")) {
       var key = g.getAttribute("data-key");
-      state.mapToggle.set(key, g.getAttribute("aria-expanded") !== "true");
+      state.mapToggle.set(key, !state.mapOpen.get(key));
       renderMap();
       if (byKey) sv.focusAgain($("mapSvg"), ".m-folder", "data-key", key);
       return;
@@ -483,7 +485,7 @@
   function renderCleanMap() {
     var svg = $("clMapSvg");
     svg.textContent = "";
-    var groups = sv.CL.scan.groups;
+    var groups = state.clean.scan.groups;
     var note = "Each lane is one file stored more than once, branching to every folder that holds a copy. Green stays; click a copy to tick or untick it.";
     if (!groups.length) {
       svg.setAttribute("width", 0);
@@ -593,7 +595,7 @@
       return folder;
     }
     var entry = node.item;
-    var ticked = sv.CL.sel.has(entry.key);
+    var ticked = state.clean.sel.has(entry.key);
     var look = ticked ? " ticked" : entry.stays ? " stays" : "";
     var copy = svgEl("g", {
       class: "cm-copy" + look,
@@ -613,7 +615,7 @@
     var copy = target.closest && target.closest(".cm-copy");
     if (!copy) return;
     var path = copy.getAttribute("data-path");
-    sv.toggleSel(path, !sv.CL.sel.has(path));
+    sv.toggleSel(path, !state.clean.sel.has(path));
     if (byKey) sv.focusAgain($("clMapSvg"), ".cm-copy", "data-path", path);
   }
 

@@ -11,7 +11,7 @@
   function hasSessionData() {
     // A clean-up scan on hand, or still running, is what the user found too.
     return state.folders.length > 0 || state.sessionPlaces.length > 0 || state.q !== "" || state.recent.length > 0 || !!state.openItem ||
-      !!sv.CL.scan || !!sv.CL.token;
+      !!state.clean.scan || !!state.clean.token;
   }
   // The one list of what a session gathered. Anything new that holds what the user searched, found,
   // picked or allowed must be cleared here too.
@@ -38,6 +38,7 @@
     state.askedEverywhere = undefined;
     state.mapToggle = new Map();
     state.mapQ = undefined;
+    state.mapOpen = new Map();
     // 4. The demo bin comes back whole on next use; the restore question is forgotten.
     state.demoBin = null;
     state.restoring = null;
@@ -87,6 +88,7 @@
     $("pvDot").removeAttribute("style");
     $("placeList").innerHTML = '<p class="muted">Open the menu to refresh.</p>';
     sv.closeScopeMenu(false);
+    state.menu.entries = [];
     state.results = [];
     state.counts = undefined;
     state.groups = null;
@@ -160,7 +162,6 @@
   var SETTINGS_KEYS = ["sv.theme", "sv.welcomed", "sv.welcomeNever", "sv.welcomeAlways", "sv.consent", "sv.seenVersion", "sv.group"];
   var APP_FILE = /(\.html|\.css|\.js|\.svg|\.webmanifest|\/)$/;
   var MARKS = { pass: "✓", fail: "!", info: "i" };
-  var checksRun = 0;
 
   function openVerify() {
     sv.openDialog("verify");
@@ -224,10 +225,10 @@
     );
   }
   function runChecks() {
-    var run = ++checksRun;
+    var run = ++state.checks.run;
     $("checkList").innerHTML = checkRow("wait", "Running…", "");
     Promise.all([probeNetwork(), freshStatus(), cachedPaths()]).then(function (answers) {
-      if (run !== checksRun) return;
+      if (run !== state.checks.run) return;
       $("checkList").innerHTML = checkRows(answers[1], answers[2]);
     });
   }

@@ -175,7 +175,6 @@
     web.push({ ico: "🗑️", title: bin + " (demo)", line: "Made-up deleted files, to try Restore", act: "bin" });
     return web;
   }
-  var menuEntries = [];
   function sameScope(a, b) {
     return a.type === b.type && a.id === b.id;
   }
@@ -186,9 +185,9 @@
     return entry.act === "bin" && current.type === "trash";
   }
   function renderScopeMenu() {
-    menuEntries = scopeEntries();
+    state.menu.entries = scopeEntries();
     var html = '<p class="menu-head" aria-hidden="true">Where to search</p>';
-    html += menuEntries.map(function (e, i) {
+    html += state.menu.entries.map(function (e, i) {
       var on = entryIsCurrent(e);
       return (
         '<button type="button" role="menuitemradio" class="menu-item" aria-checked="' + on + '" data-entry="' + i + '" tabindex="-1">' +
@@ -200,10 +199,9 @@
     $("scopeMenu").innerHTML = html;
   }
   // The desktop build lists the core's places first; a failure lists none.
-  var menuOpening = 0;
   function openScopeMenu() {
     if (!NATIVE) return showScopeMenu();
-    var ticket = ++menuOpening;
+    var ticket = ++state.menu.opening;
     NATIVE.places().then(
       function (places) {
         state.menuPlaces = Array.isArray(places) ? places : [];
@@ -212,26 +210,31 @@
         state.menuPlaces = [];
       }
     ).then(function () {
-      if (ticket === menuOpening) showScopeMenu();
+      if (ticket === state.menu.opening) showScopeMenu();
     });
   }
+  // The menu and its button show whether the menu is open.
+  function reflectScopeMenu() {
+    $("scopeMenu").hidden = !state.menu.open;
+    $("scopeBtn").setAttribute("aria-expanded", state.menu.open ? "true" : "false");
+  }
   function showScopeMenu() {
+    state.menu.open = true;
     renderScopeMenu();
-    $("scopeMenu").hidden = false;
-    $("scopeBtn").setAttribute("aria-expanded", "true");
+    reflectScopeMenu();
     var items = $("scopeMenu").querySelectorAll(".menu-item");
     var current = $("scopeMenu").querySelector('[aria-checked="true"]') || items[0];
     if (current) current.focus();
   }
   function closeScopeMenu(refocus) {
-    menuOpening++;
-    if ($("scopeMenu").hidden) return;
-    $("scopeMenu").hidden = true;
-    $("scopeBtn").setAttribute("aria-expanded", "false");
+    state.menu.opening++;
+    if (!state.menu.open) return;
+    state.menu.open = false;
+    reflectScopeMenu();
     if (refocus) $("scopeBtn").focus();
   }
   function chooseMenuEntry(index) {
-    var entry = menuEntries[index];
+    var entry = state.menu.entries[index];
     closeScopeMenu(false);
     if (!entry) return;
     if (entry.act === "pick") return sv.chooseFolder();
@@ -311,7 +314,6 @@
   }
 
   // ---- Browser-only build: safety line, web note and offline worker ----------------------------------
-  var webNoteDone = false;
   function renderWebTexts(query) {
     if (NATIVE) return;
     sv.setMarkup(
@@ -323,8 +325,8 @@
       ' <button type="button" class="link-btn" data-act="verify">Check it</button>'
     );
     // The web note introduces the page; once the first query is typed it has done its job.
-    if (query) webNoteDone = true;
-    $("webNote").hidden = webNoteDone;
+    if (query) state.webNoteDone = true;
+    $("webNote").hidden = state.webNoteDone;
   }
   function onWebTextClick(event) {
     var button = event.target.closest("button[data-act]");

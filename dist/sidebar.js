@@ -8,17 +8,15 @@
 
   // ---- Top bar: theme and scroll border -----------------------------------------------------------
   function applyTheme(theme) {
+    state.theme = theme;
     var root = document.documentElement;
     root.setAttribute("data-theme", theme);
     $("themeBtn").setAttribute("aria-checked", theme === "dark" ? "true" : "false");
     var meta = document.querySelector('meta[name="theme-color"]');
     if (meta) meta.setAttribute("content", theme === "dark" ? "#0b0d12" : "#f6f7fb");
   }
-  function currentTheme() {
-    return document.documentElement.getAttribute("data-theme") === "dark" ? "dark" : "light";
-  }
   function flipTheme() {
-    var next = currentTheme() === "dark" ? "light" : "dark";
+    var next = state.theme === "dark" ? "light" : "dark";
     applyTheme(next);
     storeSet("sv.theme", next);
   }
@@ -27,9 +25,8 @@
   }
 
   // ---- Sidebar -----------------------------------------------------------------------------------
-  var sidebarHideTimer = null;
   function sidebarOpen() {
-    return !$("sidebar").hidden && $("sidebar").classList.contains("open");
+    return state.sidebar.open;
   }
   // The legend's last row: the global shortcut's keys as the desktop has bound them, one cap per
   // word, or no row while there is no shortcut.
@@ -52,10 +49,12 @@
   function openSidebar() {
     var side = $("sidebar");
     refreshHotkey();
-    clearTimeout(sidebarHideTimer);
+    clearTimeout(state.sidebar.hideTimer);
+    state.sidebar.open = true;
     side.hidden = false;
+    // Shown first and slid in on the next frame, so the slide is animated.
     requestAnimationFrame(function () {
-      side.classList.add("open");
+      side.classList.toggle("open", state.sidebar.open);
     });
     $("scrim").hidden = false;
     $("menuBtn").setAttribute("aria-expanded", "true");
@@ -65,13 +64,14 @@
   }
   function closeSidebar() {
     var side = $("sidebar");
-    if (side.hidden) return;
+    if (!state.sidebar.open) return;
+    state.sidebar.open = false;
     side.classList.remove("open");
     $("scrim").hidden = true;
     $("menuBtn").setAttribute("aria-expanded", "false");
-    clearTimeout(sidebarHideTimer);
-    sidebarHideTimer = setTimeout(function () {
-      if (!side.classList.contains("open")) side.hidden = true;
+    clearTimeout(state.sidebar.hideTimer);
+    state.sidebar.hideTimer = setTimeout(function () {
+      if (!state.sidebar.open) side.hidden = true;
     }, 300);
   }
   function toggleSidebar() {
@@ -249,7 +249,7 @@
     });
   }
 
-  Object.assign(sv, { applyTheme, currentTheme, flipTheme, onScroll, sidebarOpen, closeSidebar, toggleSidebar, renderSideChips,
+  Object.assign(sv, { applyTheme, flipTheme, onScroll, sidebarOpen, closeSidebar, toggleSidebar, renderSideChips,
     chooseSideChip, runTrick, renderFolders, addRecent, renderRecent, useRecent, openSidebarFromMenu, placeSpace,
     choosePlaceFromList, renderNativeSources, switchSource, setupTabs, showHotkey });
 })(window.Sorvane);

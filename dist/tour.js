@@ -51,8 +51,6 @@
   ];
   // The page's version is its newest release's; a test holds it equal to the project's.
   var SV_VERSION = CHANGES[0].version;
-  // Set by "Free up space": the tour then closes straight into Clean up, without the closing steps.
-  var tourQuietClose = false;
 
   function appVersion() {
     return state.nativeStatus && state.nativeStatus.version ? state.nativeStatus.version : SV_VERSION;
@@ -109,21 +107,21 @@
     $("wNext").focus({ preventScroll: true });
   }
   function showSlide(index) {
-    state.tourSlide = Math.max(0, Math.min(TOUR_SLIDES - 1, index));
+    state.tour.slide = Math.max(0, Math.min(TOUR_SLIDES - 1, index));
     document.querySelectorAll("#welcome .slide").forEach(function (slide) {
-      slide.hidden = Number(slide.dataset.slide) !== state.tourSlide;
+      slide.hidden = Number(slide.dataset.slide) !== state.tour.slide;
     });
     var marks = "";
-    for (var i = 0; i < TOUR_SLIDES; i++) marks += '<span class="w-mark' + (i === state.tourSlide ? " on" : "") + '"></span>';
+    for (var i = 0; i < TOUR_SLIDES; i++) marks += '<span class="w-mark' + (i === state.tour.slide ? " on" : "") + '"></span>';
     $("wMarks").innerHTML = marks;
-    $("welcome").setAttribute("aria-labelledby", "wTitle" + state.tourSlide);
-    $("wBack").classList.toggle("keep-place", state.tourSlide === 0);
-    $("wNext").textContent = state.tourSlide === TOUR_SLIDES - 1 ? "Start searching 😊" : "Next";
+    $("welcome").setAttribute("aria-labelledby", "wTitle" + state.tour.slide);
+    $("wBack").classList.toggle("keep-place", state.tour.slide === 0);
+    $("wNext").textContent = state.tour.slide === TOUR_SLIDES - 1 ? "Start searching 😊" : "Next";
     $("welcome").scrollTop = 0; // on a small screen each slide starts at its top
   }
   function nextSlide() {
-    if (state.tourSlide === TOUR_SLIDES - 1) return closeWelcome();
-    showSlide(state.tourSlide + 1);
+    if (state.tour.slide === TOUR_SLIDES - 1) return closeWelcome();
+    showSlide(state.tour.slide + 1);
   }
   function closeWelcome() {
     $("welcome").close(); // closing a dialog that is not open does nothing
@@ -131,8 +129,8 @@
   // Every way out of the tour (Skip, Escape, the backdrop, the last Next) ends here.
   function onWelcomeClosed() {
     storeSet("sv.welcomed", "1");
-    if (tourQuietClose) {
-      tourQuietClose = false;
+    if (state.tour.quietClose) {
+      state.tour.quietClose = false;
       return;
     }
     $("q").focus();
@@ -150,7 +148,8 @@
   }
   function tourToClean() {
     storeSet("sv.welcomed", "1");
-    tourQuietClose = true;
+    // The tour then closes straight into Clean up, without the closing steps.
+    state.tour.quietClose = true;
     closeWelcome();
     sv.openClean();
   }
@@ -201,7 +200,7 @@
     $("welcome").addEventListener("close", onWelcomeClosed);
     $("wNext").addEventListener("click", nextSlide);
     $("wBack").addEventListener("click", function () {
-      showSlide(state.tourSlide - 1);
+      showSlide(state.tour.slide - 1);
     });
     $("wNever").addEventListener("change", function () {
       storeSet("sv.welcomeNever", $("wNever").checked ? "1" : "0");
