@@ -2,7 +2,7 @@
 (function (sv) {
   "use strict";
   var NATIVE = sv.NATIVE, IDLE_TICK_MS = sv.IDLE_TICK_MS, AGES = sv.AGES, state = sv.state, storeGet = sv.storeGet,
-    esc = sv.esc, applyBinNames = sv.applyBinNames, toast = sv.toast, $ = sv.$;
+    html = sv.html, setHtml = sv.setHtml, applyBinNames = sv.applyBinNames, toast = sv.toast, $ = sv.$;
 
   // ---- Browser-only build: the offline worker ----------------------------------------------------
   // Only where the browser allows workers: a secure origin, or this machine's loopback address.
@@ -154,9 +154,9 @@
   }
 
   function start() {
-    $("facetAge").innerHTML = AGES.map(function (a) {
-      return '<option value="' + esc(a[0]) + '">' + esc(a[1]) + "</option>";
-    }).join("");
+    setHtml($("facetAge"), html`${AGES.map(function (a) {
+      return html`<option value="${a[0]}">${a[1]}</option>`;
+    })}`);
     attachHandlers();
     applyBinNames();
     if (NATIVE) {

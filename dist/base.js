@@ -113,6 +113,36 @@
       return ESC[c];
     });
   }
+  // Markup built by `html` below: put into other markup as it is, never escaped again.
+  function Markup(text) {
+    this.text = text;
+  }
+  Markup.prototype.toString = function () {
+    return this.text;
+  };
+  // The one way the page builds markup: html`<b>${name}</b>`. The template's own text is markup; every
+  // value put into it is escaped, unless it is markup `html` built. A list puts in each of its values
+  // that way, one after another, so a list of rows needs no join.
+  function html(strings) {
+    var out = strings[0];
+    for (var i = 1; i < strings.length; i++) out += markupOf(arguments[i]) + strings[i];
+    return new Markup(out);
+  }
+  function markupOf(value) {
+    if (value instanceof Markup) return value.text;
+    if (Array.isArray(value)) return value.map(markupOf).join("");
+    return esc(value);
+  }
+  // Markup pieces with `separator` (text, escaped) between them.
+  function joinHtml(pieces, separator) {
+    return new Markup(pieces.map(markupOf).join(esc(separator)));
+  }
+  // The one door for markup into the page: an element's content becomes markup `html` built. Anything
+  // else is refused, so no text can reach the page as markup by mistake.
+  function setHtml(el, markup) {
+    if (!(markup instanceof Markup)) throw new TypeError("setHtml takes markup built by html``");
+    el.innerHTML = markup.text;
+  }
   var numberFormat = new Intl.NumberFormat();
   function nf(n) {
     return numberFormat.format(n);
@@ -202,13 +232,12 @@
   function badByteTitle(hex) {
     return BAD_BYTE_TITLE.replace("%s", hex);
   }
-  // The same as markup: each byte that is not text becomes a marked code; `textHtml` turns each
-  // stretch of text into markup (escaped, perhaps highlighted).
-  function markedBytes(escaped, textHtml) {
-    return bytePieces(escaped).map(function (piece) {
-      if (piece.text != null) return textHtml(piece.text);
-      return '<span class="badbyte" title="' + esc(badByteTitle(piece.bad)) + '">' + esc(piece.bad) + "</span>";
-    }).join("");
+  // The same as markup: each stretch of text escaped, each byte that is not text a marked code.
+  function markedBytes(escaped) {
+    return html`${bytePieces(escaped).map(function (piece) {
+      if (piece.text != null) return piece.text;
+      return html`<span class="badbyte" title="${badByteTitle(piece.bad)}">${piece.bad}</span>`;
+    })}`;
   }
   function bareUrl(url) {
     var cut = url.search(/[?#]/);
@@ -261,13 +290,13 @@
   function $(id) {
     return document.getElementById(id);
   }
-  // Puts markup into an element, skipping the parse and the redraw when it is the markup last put
-  // there and the element still holds what that made (anything written over it since has replaced
-  // its first node).
-  function setMarkup(el, html) {
-    if (el.svMarkup === html && el.firstChild === el.svFirst) return;
-    el.innerHTML = html;
-    el.svMarkup = html;
+  // Puts markup `html` built into an element, skipping the parse and the redraw when it is the markup
+  // last put there and the element still holds what that made (anything written over it since has
+  // replaced its first node).
+  function setMarkup(el, markup) {
+    if (markup instanceof Markup && el.svMarkup === markup.text && el.firstChild === el.svFirst) return;
+    setHtml(el, markup);
+    el.svMarkup = markup.text;
     el.svFirst = el.firstChild;
   }
   // The same for text, read back from the element itself.
@@ -347,7 +376,7 @@
 
   Object.assign(sv, { NATIVE, DEMO, PREVIEW_MAX, IMAGE_MAX, IDLE_MS, PAGE, MAP_LEAVES, ITEM_CAP, SKIP_DIRS,
     CL_MAP_GROUPS, CL_LIST_GROUPS, IDLE_TICK_MS, DAY, KINDS, KIND_NAME, KIND_LABEL, AGES, PLACE_ICO,
-    TYPE_OF, UNIT, WHEN, PERIOD_DAYS, storeGet, storeSet, esc, nf, fmtSize, fmtAgo, fmtDate, extOf, kindOf, dirOf,
+    TYPE_OF, UNIT, WHEN, PERIOD_DAYS, storeGet, storeSet, html, joinHtml, setHtml, nf, fmtSize, fmtAgo, fmtDate, extOf, kindOf, dirOf,
     lastSeg, markedBytes, bytePieces, badByteTitle, bareUrl, binLabel, applyBinNames, trunc, plural, toast, keepToastInSight, $, setMarkup, setText, focusAgain, oncePerFrame, prep, kindKey, isBinItem, refNow, demoBin,
     DOWNLOAD_URL });
 })((window.Sorvane = {}));

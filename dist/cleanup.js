@@ -2,7 +2,7 @@
 (function (sv) {
   "use strict";
   var NATIVE = sv.NATIVE, DEMO = sv.DEMO, state = sv.state, CL_LIST_GROUPS = sv.CL_LIST_GROUPS, DAY = sv.DAY, PLACE_ICO = sv.PLACE_ICO,
-    esc = sv.esc, nf = sv.nf, fmtSize = sv.fmtSize, lastSeg = sv.lastSeg, binLabel = sv.binLabel,
+    html = sv.html, setHtml = sv.setHtml, nf = sv.nf, fmtSize = sv.fmtSize, lastSeg = sv.lastSeg, binLabel = sv.binLabel,
     applyBinNames = sv.applyBinNames, plural = sv.plural, toast = sv.toast, $ = sv.$;
 
   // ---- Clean up: choose a place, watch the scan, tick copies, move them to the bin ------------------
@@ -32,25 +32,22 @@
   }
 
   function placeButton(index, icon, title, line) {
-    return (
-      '<button type="button" class="cl-place" data-place="' + index + '"><span class="cl-place-ico" aria-hidden="true">' + esc(icon) +
-      '</span><span class="cl-place-text"><b>' + esc(title) + '</b><span class="small mono">' + esc(line) + "</span></span></button>"
-    );
+    return html`<button type="button" class="cl-place" data-place="${index}"><span class="cl-place-ico" aria-hidden="true">${icon}</span><span class="cl-place-text"><b>${title}</b><span class="small mono">${line}</span></span></button>`;
   }
   function drawCleanPlaces() {
-    var html = clean.places.map(function (p, i) {
+    var buttons = clean.places.map(function (p, i) {
       return placeButton(i, PLACE_ICO[p.kind] || "📁", p.label, p.path);
     });
-    html.push(placeButton("pick", "📂", "Choose a folder…", "Your system's folder picker"));
-    $("clPlaces").innerHTML = html.join("");
+    buttons.push(placeButton("pick", "📂", "Choose a folder…", "Your system's folder picker"));
+    setHtml($("clPlaces"), html`${buttons}`);
   }
   function renderCleanPlaces() {
     if (!NATIVE) {
-      $("clPlaces").innerHTML = placeButton("demo", "🖥️", "Demo computer", "Made-up files: try it safely");
+      setHtml($("clPlaces"), placeButton("demo", "🖥️", "Demo computer", "Made-up files: try it safely"));
       return;
     }
     var ask = ++clean.placesAsk;
-    $("clPlaces").innerHTML = '<p class="muted">Finding your places…</p>';
+    setHtml($("clPlaces"), html`<p class="muted">Finding your places…</p>`);
     NATIVE.places().then(
       function (places) {
         if (ask !== clean.placesAsk) return;
@@ -83,16 +80,16 @@
   function askCleanConsent(place) {
     var key = "clean:" + place.path;
     if (sv.hasConsent(key)) return startScan(place);
-    var bin = esc(binLabel());
+    var bin = binLabel();
     sv.askConsent({
       key: key,
       icon: PLACE_ICO[place.kind] || "📁",
       where: place.path,
       title: "Look for duplicates in “" + place.label + "”?",
       reads: [
-        "<b>File names, sizes and dates</b> in this place, listed into memory only. System and app folders are skipped",
-        "<b>For files of the same size, three small samples of each</b> (48 KB in all), read in memory to compare them",
-        "<b>Nothing is changed.</b> Files move to the " + bin + " only after you tick them and confirm"
+        html`<b>File names, sizes and dates</b> in this place, listed into memory only. System and app folders are skipped`,
+        html`<b>For files of the same size, three small samples of each</b> (48 KB in all), read in memory to compare them`,
+        html`<b>Nothing is changed.</b> Files move to the ${bin} only after you tick them and confirm`
       ],
       remember: false,
       promises: false,
@@ -355,77 +352,71 @@
   // ---- Clean up: drawing ----------------------------------------------------------------------------
   function cleanSummary() {
     var s = clean.scan;
-    var label = esc(clean.label);
+    var label = clean.label;
     var sets = s.groups.length;
-    var html;
+    var sum;
     if (sets) {
-      html = nf(sets) + " " + plural(sets, "set", "sets") + " <b>of duplicates</b> in " + label + ": <b>" + esc(fmtSize(s.wasted)) + "</b> can be freed by keeping one copy of each.";
-      if (clean.freed) html += " <b>" + esc(fmtSize(clean.freed)) + " freed so far.</b>";
+      sum = html`${nf(sets)} ${plural(sets, "set", "sets")} <b>of duplicates</b> in ${label}: <b>${fmtSize(s.wasted)}</b> can be freed by keeping one copy of each.${
+        clean.freed ? html` <b>${fmtSize(clean.freed)} freed so far.</b>` : ""}`;
     } else if (clean.freed) {
-      html = "<b>All duplicates cleaned up</b> in " + label + ": " + esc(fmtSize(clean.freed)) + " freed 🎉";
+      sum = html`<b>All duplicates cleaned up</b> in ${label}: ${fmtSize(clean.freed)} freed 🎉`;
     } else {
-      html = "<b>No duplicates found</b> in " + label + " 🎉 The Largest files tab shows what takes the most space.";
+      sum = html`<b>No duplicates found</b> in ${label} 🎉 The Largest files tab shows what takes the most space.`;
     }
-    html = '<p class="cl-sum">' + html + "</p>";
-    html += '<p class="small muted">' + nf(s.files) + " files checked in " + (s.ms / 1000).toFixed(1) + " s" + (s.truncated ? ", stopping at 2 million" : "") + ".</p>";
+    var checked = nf(s.files) + " files checked in " + (s.ms / 1000).toFixed(1) + " s" + (s.truncated ? ", stopping at 2 million" : "") + ".";
+    var skipped = "";
     if (clean.skipped.length) {
-      html += '<p class="small cl-warn">' + nf(clean.skipped.length) + " not moved: " + clean.skipped.slice(0, 3).map(function (pair) {
-        return esc(lastSeg(pair[0])) + " (" + esc(pair[1]) + ")";
-      }).join("; ") + (clean.skipped.length > 3 ? "…" : "") + "</p>";
+      var reasons = clean.skipped.slice(0, 3).map(function (pair) {
+        return lastSeg(pair[0]) + " (" + pair[1] + ")";
+      }).join("; ");
+      skipped = html`<p class="small cl-warn">${nf(clean.skipped.length)} not moved: ${reasons}${clean.skipped.length > 3 ? "…" : ""}</p>`;
     }
-    return html;
+    return html`<p class="cl-sum">${sum}</p><p class="small muted">${checked}</p>${skipped}`;
   }
   function pathHtml(key) {
-    return key.indexOf(EXACT) === 0 ? sv.markedBytes(key.slice(EXACT.length), esc) : esc(key);
+    return key.indexOf(EXACT) === 0 ? sv.markedBytes(key.slice(EXACT.length)) : key;
   }
   function fileRow(f, keeper, showSize) {
     var ticked = clean.sel.has(f.path);
     var when = f.t ? new Date(f.t).toLocaleDateString() : "–";
-    return (
-      '<label class="cl-row' + (ticked ? " ticked" : "") + '"><input type="checkbox" data-path="' + esc(f.path) + '"' + (ticked ? " checked" : "") +
-      ' aria-label="' + esc("Tick " + shownPath(f.path)) + '"><span class="cl-file"><span class="cl-path mono">' + pathHtml(f.path) + "</span>" +
-      (keeper ? ' <span class="cl-stays">stays</span>' : "") +
-      '<span class="cl-meta small muted">' + (showSize ? esc(fmtSize(f.size)) + " · " : "") + esc(when) + "</span></span></label>"
-    );
+    return html`<label class="cl-row${ticked ? " ticked" : ""}"><input type="checkbox" data-path="${f.path}"${ticked ? html` checked` : ""} aria-label="${"Tick " + shownPath(f.path)}"><span class="cl-file"><span class="cl-path mono">${pathHtml(f.path)}</span>${
+      keeper ? html` <span class="cl-stays">stays</span>` : ""}<span class="cl-meta small muted">${showSize ? fmtSize(f.size) + " · " : ""}${when}</span></span></label>`;
   }
   function renderCleanDup() {
     var groups = clean.scan.groups;
-    if (!groups.length) return '<p class="muted">No file is stored twice here.</p>';
-    var html = groups.slice(0, CL_LIST_GROUPS).map(function (set, i) {
+    if (!groups.length) return html`<p class="muted">No file is stored twice here.</p>`;
+    var sets = groups.slice(0, CL_LIST_GROUPS).map(function (set, i) {
       var keeper = keeperOf(i);
-      return (
-        '<section class="cl-set"><p class="cl-set-head"><b class="cl-set-name">' + esc(set.files[0].name) + '</b><span class="small muted">' +
-        nf(set.files.length) + " copies · " + esc(fmtSize(set.size)) + ' each</span><span class="cl-frees">frees ' + esc(fmtSize(set.wasted)) + "</span></p>" +
-        set.files.map(function (f) {
-          return fileRow(f, keeper === f, false);
-        }).join("") + "</section>"
-      );
-    }).join("");
-    if (groups.length > CL_LIST_GROUPS) html += '<p class="small muted">Showing the ' + CL_LIST_GROUPS + " sets that free the most space.</p>";
-    return html;
+      var rows = set.files.map(function (f) {
+        return fileRow(f, keeper === f, false);
+      });
+      return html`<section class="cl-set"><p class="cl-set-head"><b class="cl-set-name">${set.files[0].name}</b><span class="small muted">${nf(set.files.length)} copies · ${fmtSize(set.size)} each</span><span class="cl-frees">frees ${fmtSize(set.wasted)}</span></p>${rows}</section>`;
+    });
+    var more = groups.length > CL_LIST_GROUPS ? html`<p class="small muted">Showing the ${CL_LIST_GROUPS} sets that free the most space.</p>` : "";
+    return html`${sets}${more}`;
   }
   function renderCleanBig() {
     var files = clean.scan.largest;
-    if (!files.length) return '<p class="muted">No files here.</p>';
-    return files.map(function (f) {
+    if (!files.length) return html`<p class="muted">No files here.</p>`;
+    return html`${files.map(function (f) {
       var keeper = clean.group.has(f.path) ? keeperOf(clean.group.get(f.path)) : null;
       return fileRow(f, !!keeper && keeper.path === f.path, true);
-    }).join("");
+    })}`;
   }
   // Redraws a view in place: its scroll position and the focused box survive.
-  function fillCleanView(id, html) {
+  function fillCleanView(id, markup) {
     var view = $(id);
     var top = view.scrollTop;
     var active = document.activeElement;
     var focusPath = active && view.contains(active) && active.dataset ? active.dataset.path : null;
-    view.innerHTML = html;
+    setHtml(view, markup);
     view.scrollTop = top;
     if (focusPath != null) sv.focusAgain(view, "input[data-path]", "data-path", focusPath);
   }
   function renderClean() {
     if (!clean.scan) return;
     clStep("results");
-    $("clSummary").innerHTML = cleanSummary();
+    setHtml($("clSummary"), cleanSummary());
     if (clean.tab === "dup") fillCleanView("clDup", renderCleanDup());
     if (clean.tab === "big") fillCleanView("clBig", renderCleanBig());
     if (clean.tab === "map") sv.renderCleanMap();
@@ -444,11 +435,11 @@
     var bin = binLabel();
     var n = paths.length;
     $("clConfirmTitle").textContent = "Move " + nf(n) + " " + plural(n, "file", "files") + " to the " + bin + "?";
-    $("clConfirmBody").innerHTML =
-      "<p>This frees about " + esc(fmtSize(selBytes(paths))) + '. Please check the list:</p><ul class="cl-list mono">' +
-      paths.slice(0, 8).map(function (p) {
-        return "<li>" + pathHtml(p) + "</li>";
-      }).join("") + (n > 8 ? '<li class="cl-more">…and ' + nf(n - 8) + " more</li>" : "") + "</ul>";
+    var shown = paths.slice(0, 8).map(function (p) {
+      return html`<li>${pathHtml(p)}</li>`;
+    });
+    var more = n > 8 ? html`<li class="cl-more">…and ${nf(n - 8)} more</li>` : "";
+    setHtml($("clConfirmBody"), html`<p>This frees about ${fmtSize(selBytes(paths))}. Please check the list:</p><ul class="cl-list mono">${shown}${more}</ul>`);
     $("clConfirmYes").textContent = "Move to " + bin;
     sv.openDialog("clConfirm");
     $("clConfirmNo").focus();

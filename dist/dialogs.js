@@ -3,7 +3,7 @@
 (function (sv) {
   "use strict";
   var NATIVE = sv.NATIVE, PLACE_ICO = sv.PLACE_ICO, state = sv.state, storeGet = sv.storeGet, storeSet = sv.storeSet,
-    esc = sv.esc, dirOf = sv.dirOf, lastSeg = sv.lastSeg, binLabel = sv.binLabel, applyBinNames = sv.applyBinNames,
+    html = sv.html, setHtml = sv.setHtml, dirOf = sv.dirOf, lastSeg = sv.lastSeg, binLabel = sv.binLabel, applyBinNames = sv.applyBinNames,
     toast = sv.toast, $ = sv.$, demoBin = sv.demoBin;
 
   // ---- Restore from the bin ----------------------------------------------------------------------
@@ -146,11 +146,8 @@
   function hasConsent(key) {
     return state.consented.has(key) || (key === "everywhere" && storeGet("sv.consent") === "everywhere");
   }
-  function bold(text) {
-    return "<b>" + esc(text) + "</b>";
-  }
-  var ASKS_AGAIN = esc("It asks again the next time you open Sorvane");
-  // question: key, icon, title, where, reads (lines of markup), remember, promises, allow.
+  var ASKS_AGAIN = "It asks again the next time you open Sorvane";
+  // question: key, icon, title, where, reads (lines of text or markup), remember, promises, allow.
   function askConsent(question) {
     if (state.dialogs.consentAnswer) state.dialogs.consentAnswer(false, true);
     var dialog = $("consent");
@@ -158,9 +155,9 @@
     $("consentTitle").textContent = question.title || "Allow Sorvane to look here?";
     $("consentWhere").textContent = question.where || "";
     $("consentWhere").hidden = !question.where;
-    $("consentReads").innerHTML = (question.reads || []).map(function (line) {
-      return "<li>" + line + "</li>";
-    }).join("");
+    setHtml($("consentReads"), html`${(question.reads || []).map(function (line) {
+      return html`<li>${line}</li>`;
+    })}`);
     $("consentRememberRow").hidden = !question.remember;
     $("consentRemember").checked = true;
     $("consentPromises").hidden = question.promises === false;
@@ -203,19 +200,17 @@
     });
     var files = sources.files;
     var fromIndex = files && /^system index/.test(files.mode || "");
-    var reads = [
-      bold("File and folder names, sizes and dates") + esc(
-        !files ? " on this computer"
-          : fromIndex ? " on this computer and connected drives, from the search index your system already keeps"
-          : " in your home folder: this computer keeps no search index, so Sorvane lists it into memory only, never written to disk")
-    ];
+    var where = !files ? " on this computer"
+      : fromIndex ? " on this computer and connected drives, from the search index your system already keeps"
+      : " in your home folder: this computer keeps no search index, so Sorvane lists it into memory only, never written to disk";
+    var reads = [html`<b>File and folder names, sizes and dates</b>${where}`];
     if (!status || (sources.history && sources.history.available)) {
-      reads.push(bold("Your browsers' history") + esc(", read-only. Private windows keep none, so they are never seen"));
+      reads.push(html`<b>Your browsers' history</b>, read-only. Private windows keep none, so they are never seen`);
     }
     if (!status || (sources.proc && sources.proc.available)) {
-      reads.push(bold("Names of running apps") + esc(", the way a task manager shows them"));
+      reads.push(html`<b>Names of running apps</b>, the way a task manager shows them`);
     }
-    if (sources.tabs && sources.tabs.available) reads.push(bold("Open tabs") + esc(", only if you add the Sorvane Tabs extension"));
+    if (sources.tabs && sources.tabs.available) reads.push(html`<b>Open tabs</b>, only if you add the Sorvane Tabs extension`);
     return reads;
   }
   // The status usually arrives before the question; when it has not, it is asked for first, and a
@@ -251,9 +246,9 @@
       promises: false,
       allow: "Allow and look",
       reads: [
-        bold("Names, original folders, sizes and deletion dates") + esc(" of what is in your " + bin + ", read live and never copied"),
-        bold("Only your own " + bin + ".") + esc(" Other accounts on this computer stay out of reach, and no administrator rights are asked for"),
-        bold("Nothing is restored until you press Restore and confirm") + esc(", and nothing is ever overwritten"),
+        html`<b>Names, original folders, sizes and deletion dates</b> of what is in your ${bin}, read live and never copied`,
+        html`<b>Only your own ${bin}.</b> Other accounts on this computer stay out of reach, and no administrator rights are asked for`,
+        html`<b>Nothing is restored until you press Restore and confirm</b>, and nothing is ever overwritten`,
         ASKS_AGAIN
       ]
     });
@@ -269,8 +264,8 @@
       title: "Allow Sorvane to look in “" + place.label + "”?",
       where: place.path,
       reads: [
-        bold("File and folder names, sizes and dates") + esc(" in this " + placeWhat(place) +
-          (place.indexed ? ", from the search index your system already keeps" : ", listed into memory only, never written to disk")),
+        html`<b>File and folder names, sizes and dates</b> in this ${placeWhat(place)}${
+          place.indexed ? ", from the search index your system already keeps" : ", listed into memory only, never written to disk"}`,
         ASKS_AGAIN
       ]
     });
@@ -280,8 +275,8 @@
       icon: "📂",
       title: "Choose a folder for Sorvane to search?",
       reads: [
-        esc("Your system's folder picker opens next. ") + bold("Sorvane sees only the folder you pick"),
-        bold("File and folder names, sizes and dates") + esc(" inside it, listed into memory only, never written to disk")
+        html`Your system's folder picker opens next. <b>Sorvane sees only the folder you pick</b>`,
+        html`<b>File and folder names, sizes and dates</b> inside it, listed into memory only, never written to disk`
       ]
     });
   }

@@ -2,7 +2,7 @@
 (function (sv) {
   "use strict";
   var NATIVE = sv.NATIVE, ITEM_CAP = sv.ITEM_CAP, SKIP_DIRS = sv.SKIP_DIRS, state = sv.state, nf = sv.nf,
-    kindOf = sv.kindOf, toast = sv.toast, $ = sv.$, prep = sv.prep;
+    html = sv.html, kindOf = sv.kindOf, toast = sv.toast, $ = sv.$, prep = sv.prep;
 
   // ---- Browser-only build: picked folders ----------------------------------------------------------
   // A picked folder is listed into memory: names first, so search works the moment a name is seen,
@@ -15,8 +15,8 @@
       icon: "📂",
       title: "Let Sorvane look in a folder on this device?",
       reads: [
-        "Your browser's folder picker opens next. <b>Sorvane sees only the folder you pick</b>, and only until you close this tab",
-        "<b>File and folder names, sizes and dates</b> inside it"
+        html`Your browser's folder picker opens next. <b>Sorvane sees only the folder you pick</b>, and only until you close this tab`,
+        html`<b>File and folder names, sizes and dates</b> inside it`
       ],
       allow: "Allow and search"
     }).then(function (allowed) {

@@ -2,7 +2,7 @@
 (function (sv) {
   "use strict";
   var NATIVE = sv.NATIVE, PREVIEW_MAX = sv.PREVIEW_MAX, IMAGE_MAX = sv.IMAGE_MAX, KIND_NAME = sv.KIND_NAME,
-    state = sv.state, esc = sv.esc, fmtSize = sv.fmtSize, fmtDate = sv.fmtDate, toast = sv.toast, $ = sv.$,
+    state = sv.state, html = sv.html, setHtml = sv.setHtml, fmtSize = sv.fmtSize, fmtDate = sv.fmtDate, toast = sv.toast, $ = sv.$,
     kindKey = sv.kindKey, isBinItem = sv.isBinItem;
 
   // ---- Preview drawer -----------------------------------------------------------------------------
@@ -21,18 +21,18 @@
     closePreview();
     state.openItem = item;
     $("pvReveal").hidden = true;
-    if (item.pb) $("pvName").innerHTML = sv.markedBytes(sv.lastSeg(item.pb), function (text) { return esc(text); });
+    if (item.pb) setHtml($("pvName"), sv.markedBytes(sv.lastSeg(item.pb)));
     else $("pvName").textContent = item.n;
     $("pvDot").className = "pv-dot k-" + kindKey(item);
-    if (item.pb && !item.url) $("pvPath").innerHTML = sv.markedBytes(item.pb, function (text) { return esc(text); });
+    if (item.pb && !item.url) setHtml($("pvPath"), sv.markedBytes(item.pb));
     else $("pvPath").textContent = item.url || item.p;
     var facts = [["Kind", kindName(item)], ["Where", item.src + (item.demo ? " (demo)" : "")]];
     if (["web", "proc", "folder"].indexOf(item.k) < 0) facts.push(["Size", fmtSize(item.z)]);
     facts.push([item.k === "web" ? "Last visit" : item.k === "proc" ? "Started" : "Modified", fmtDate(item.t)]);
-    $("pvMeta").innerHTML = facts.map(function (f) {
-      return "<div><dt>" + esc(f[0]) + "</dt><dd>" + esc(f[1]) + "</dd></div>";
-    }).join("");
-    $("pvBody").innerHTML = '<div class="spinner" role="img" aria-label="Reading"></div>';
+    setHtml($("pvMeta"), html`${facts.map(function (f) {
+      return html`<div><dt>${f[0]}</dt><dd>${f[1]}</dd></div>`;
+    })}`);
+    setHtml($("pvBody"), html`<div class="spinner" role="img" aria-label="Reading"></div>`);
     $("pvFoot").textContent = "";
     $("preview").hidden = false;
     document.body.classList.add("pv-open");
@@ -53,8 +53,8 @@
     state.openItem = null;
   }
   var NO_PREVIEW = "No preview for this kind of file. Sorvane only reads text and images, so the details above are all there is.";
-  function showMessage(html) {
-    $("pvBody").innerHTML = '<p class="pv-msg">' + html + "</p>";
+  function showMessage(message) {
+    setHtml($("pvBody"), html`<p class="pv-msg">${message}</p>`);
   }
   function showText(text, look) {
     var pre = document.createElement("pre");
@@ -92,7 +92,7 @@
       },
       function (error) {
         if (state.openItem !== item) return;
-        showMessage("Could not open this file: " + esc(error) + ". It may have moved, or you may not have permission.");
+        showMessage("Could not open this file: " + error + ". It may have moved, or you may not have permission.");
       }
     );
   }
@@ -102,7 +102,7 @@
       showMessage("This file is empty.");
       read = 0;
     } else if (answer.kind === "none") {
-      showMessage(answer.body ? esc(answer.body) : esc(NO_PREVIEW));
+      showMessage(answer.body ? answer.body : NO_PREVIEW);
       read = 0;
     } else if (answer.kind === "image") {
       showImage(answer.body, "Preview of " + item.n);
@@ -139,7 +139,7 @@
       } else if (item.k === "proc") {
         showText("Running process (demo)\n\n" + item.n + "\nOwner:    alex\nStarted:  " + when + "\n\nThe desktop app lists processes the way a task manager does.\nIt never reads their memory.");
       } else if (item.k === "media" || item.k === "arch") {
-        showMessage(esc(NO_PREVIEW));
+        showMessage(NO_PREVIEW);
       } else if (item.k === "data") {
         var rows = ["Category,Q1,Q2,Q3,Q4"];
         ["Rent", "Payroll", "Software", "Travel", "Marketing", "Hardware", "Training", "Misc"].forEach(function (cat, i) {
@@ -233,7 +233,7 @@
         var type = (file.type || "").toLowerCase();
         if ((type.indexOf("image/") === 0 || item.k === "img") && IMAGE_TYPES.indexOf(type) >= 0) return showPickedImage(item, file, started);
         if (item.k === "media" || item.k === "arch" || /pdf|officedocument|msword|zip/.test(type)) {
-          showMessage(esc(NO_PREVIEW));
+          showMessage(NO_PREVIEW);
           return foot(0, file.size, started);
         }
         return file.slice(0, PREVIEW_MAX).arrayBuffer().then(function (buffer) {
@@ -249,12 +249,12 @@
           return;
         }
         if (state.openItem !== item) return;
-        showMessage("The browser would not let Sorvane open this file (" + esc((error && error.name) || "error") + "). It may have moved, or access was withdrawn.");
+        showMessage("The browser would not let Sorvane open this file (" + ((error && error.name) || "error") + "). It may have moved, or access was withdrawn.");
       });
   }
   function showPickedImage(item, file, started) {
     if (file.size > IMAGE_MAX) {
-      showMessage("Image is " + esc(fmtSize(file.size)) + ". Previews stop at " + esc(fmtSize(IMAGE_MAX)) + ", so nothing was read.");
+      showMessage("Image is " + fmtSize(file.size) + ". Previews stop at " + fmtSize(IMAGE_MAX) + ", so nothing was read.");
       return foot(0, file.size, started);
     }
     state.objectUrl = URL.createObjectURL(file);

@@ -1,7 +1,7 @@
 // The session's privacy: Wipe and the idle wipe, the live network check and the privacy checks.
 (function (sv) {
   "use strict";
-  var NATIVE = sv.NATIVE, DEMO = sv.DEMO, IDLE_MS = sv.IDLE_MS, state = sv.state, esc = sv.esc, nf = sv.nf,
+  var NATIVE = sv.NATIVE, DEMO = sv.DEMO, IDLE_MS = sv.IDLE_MS, state = sv.state, html = sv.html, joinHtml = sv.joinHtml, setHtml = sv.setHtml, nf = sv.nf,
     fmtSize = sv.fmtSize, plural = sv.plural, toast = sv.toast, $ = sv.$;
 
   // ---- Session: Wipe and the idle wipe -------------------------------------------------------------
@@ -86,7 +86,7 @@
     $("mapSvg").setAttribute("height", "0");
     $("q").removeAttribute("aria-activedescendant");
     $("pvDot").removeAttribute("style");
-    $("placeList").innerHTML = '<p class="muted">Open the menu to refresh.</p>';
+    setHtml($("placeList"), html`<p class="muted">Open the menu to refresh.</p>`);
     sv.closeScopeMenu(false);
     state.menu.entries = [];
     state.results = [];
@@ -218,18 +218,17 @@
       }
     );
   }
+  var RESULT_NAMES = { pass: "Passed", fail: "Failed", info: "Information", wait: "Running" };
+  // One check: its result, its title, and what it found (text or markup).
   function checkRow(result, title, detail) {
-    return (
-      '<li class="check-row"><span class="mark mark-' + result + '" aria-label="' + { pass: "Passed", fail: "Failed", info: "Information", wait: "Running" }[result] + '">' +
-      (MARKS[result] || "…") + '</span><span class="check-text"><b>' + esc(title) + "</b><span>" + detail + "</span></span></li>"
-    );
+    return html`<li class="check-row"><span class="mark mark-${result}" aria-label="${RESULT_NAMES[result]}">${MARKS[result] || "…"}</span><span class="check-text"><b>${title}</b><span>${detail}</span></span></li>`;
   }
   function runChecks() {
     var run = ++state.checks.run;
-    $("checkList").innerHTML = checkRow("wait", "Running…", "");
+    setHtml($("checkList"), checkRow("wait", "Running…", ""));
     Promise.all([probeNetwork(), freshStatus(), cachedPaths()]).then(function (answers) {
       if (run !== state.checks.run) return;
-      $("checkList").innerHTML = checkRows(answers[1], answers[2]);
+      setHtml($("checkList"), html`${checkRows(answers[1], answers[2])}`);
     });
   }
   function checkRows(status, cached) {
@@ -239,48 +238,49 @@
     state.folders.forEach(function (f) {
       folderItems += f.items.length;
     });
-    var html = "";
+    var rows = [];
     if (state.netStatus === "blocked") {
-      html += checkRow("pass", "Network requests are blocked",
-        "A test request just failed because this page's policy says <code>connect-src 'none'</code>. " + esc(blockedText()));
+      rows.push(checkRow("pass", "Network requests are blocked",
+        html`A test request just failed because this page's policy says <code>connect-src 'none'</code>. ${blockedText()}`));
     } else {
-      html += checkRow("fail", "Network requests are blocked",
-        "The test request went through, so the security policy is not active here. Do not search anything private on this copy.");
+      rows.push(checkRow("fail", "Network requests are blocked",
+        "The test request went through, so the security policy is not active here. Do not search anything private on this copy."));
     }
     var cookies = cookieText() === "";
-    html += checkRow(cookies ? "pass" : "fail", "No cookies", cookies ? "This page has set no cookies and can read none." : "Unexpected cookies are present.");
+    rows.push(checkRow(cookies ? "pass" : "fail", "No cookies", cookies ? "This page has set no cookies and can read none." : "Unexpected cookies are present."));
     var settingsOnly = keys.every(function (k) {
       return SETTINGS_KEYS.indexOf(k) >= 0;
     });
-    html += checkRow(settingsOnly ? "pass" : "fail", "Saved on this device: settings only", keys.length
-      ? "Stored: " + keys.map(function (k) {
-          return "<code>" + esc(k) + "</code>";
-        }).join(", ") + ". Your theme, whether you've seen the tour, the last version you used (so What's new shows once), and whether you allowed searching this computer. No searches, no paths."
-      : "Nothing at all.");
+    var stored = joinHtml(keys.map(function (k) {
+      return html`<code>${k}</code>`;
+    }), ", ");
+    rows.push(checkRow(settingsOnly ? "pass" : "fail", "Saved on this device: settings only", keys.length
+      ? html`Stored: ${stored}. Your theme, whether you've seen the tour, the last version you used (so What's new shows once), and whether you allowed searching this computer. No searches, no paths.`
+      : "Nothing at all."));
     if (!NATIVE) {
       var appOnly = cached.every(function (p) {
         return APP_FILE.test(p);
       });
-      html += checkRow(appOnly ? "pass" : "fail", "Offline cache holds the app only", cached.length
-        ? esc(nf(cached.length)) + " app files, so it works without internet. No results or file data."
-        : "No offline cache yet (it fills on the next visit).");
+      rows.push(checkRow(appOnly ? "pass" : "fail", "Offline cache holds the app only", cached.length
+        ? nf(cached.length) + " app files, so it works without internet. No results or file data."
+        : "No offline cache yet (it fills on the next visit)."));
     }
-    html += checkRow("info", "In memory right now",
-      (NATIVE ? esc(nf(state.nativeHits.length)) + " results from this computer + " : "") + esc(nf(demoCount)) + " demo items + " + esc(nf(folderItems)) +
-      " items from " + esc(nf(state.folders.length)) + " " + plural(state.folders.length, "folder", "folders") +
-      ". Gone when you close the tab, press Wipe, or stay idle 5 minutes.");
+    rows.push(checkRow("info", "In memory right now",
+      (NATIVE ? nf(state.nativeHits.length) + " results from this computer + " : "") + nf(demoCount) + " demo items + " + nf(folderItems) +
+      " items from " + nf(state.folders.length) + " " + plural(state.folders.length, "folder", "folders") +
+      ". Gone when you close the tab, press Wipe, or stay idle 5 minutes."));
     if (NATIVE && status) {
       var sources = (status.sources || []).map(function (s) {
-        return esc(s.label) + " (" + esc(s.mode) + ")";
+        return s.label + " (" + (s.mode || "") + ")";
       }).join(", ");
-      html += checkRow(status.network_libraries === false ? "pass" : "fail", "Desktop core has no networking code",
+      rows.push(checkRow(status.network_libraries === false ? "pass" : "fail", "Desktop core has no networking code",
         "The core that reads your files links no network library, and its build checks fail if one is ever added. " +
-        "It talks to the tabs extension only through a private local socket that only you can open. Sources: " + sources + ".");
+        "It talks to the tabs extension only through a private local socket that only you can open. Sources: " + sources + "."));
     }
-    html += checkRow("info", "Files read this session", state.reads
-      ? esc(nf(state.reads)) + " " + plural(state.reads, "preview", "previews") + ", " + esc(fmtSize(state.readBytes)) + " in total. Only when you pressed Preview."
-      : "None. Sorvane has only looked at names and dates.");
-    return html;
+    rows.push(checkRow("info", "Files read this session", state.reads
+      ? nf(state.reads) + " " + plural(state.reads, "preview", "previews") + ", " + fmtSize(state.readBytes) + " in total. Only when you pressed Preview."
+      : "None. Sorvane has only looked at names and dates."));
+    return rows;
   }
 
   Object.assign(sv, { wipeNow, idleTick, probeNetwork, countBlocked, openVerify, freshStatus });

@@ -1,8 +1,8 @@
 // The results: status line, kind facets, the list and its selection, the tabs, the empty answer.
 (function (sv) {
   "use strict";
-  var NATIVE = sv.NATIVE, PAGE = sv.PAGE, KINDS = sv.KINDS, state = sv.state, storeSet = sv.storeSet, esc = sv.esc,
-    nf = sv.nf, binLabel = sv.binLabel, plural = sv.plural, toast = sv.toast, $ = sv.$;
+  var NATIVE = sv.NATIVE, PAGE = sv.PAGE, KINDS = sv.KINDS, state = sv.state, storeSet = sv.storeSet, html = sv.html,
+    joinHtml = sv.joinHtml, setHtml = sv.setHtml, nf = sv.nf, binLabel = sv.binLabel, plural = sv.plural, toast = sv.toast, $ = sv.$;
 
   // ---- Results: status line, facets, list, selection, tabs ------------------------------------------
   function hasQuery() {
@@ -51,19 +51,19 @@
 
   function renderStatus(busy, count, time) {
     var stat = $("stat");
-    var html;
+    var line;
     var tone;
     if (busy) {
-      html = '<span class="blink" aria-hidden="true"></span> Searching ' + esc(sv.scopeLook()[1].toLowerCase()) + "…" + (count ? " <b>" + nf(count) + "</b> so far" : "");
+      line = html`<span class="blink" aria-hidden="true"></span> Searching ${sv.scopeLook()[1].toLowerCase()}…${count ? html` <b>${nf(count)}</b> so far` : ""}`;
       tone = "busy";
     } else if (count) {
-      html = "✓ Search complete · <b>" + nf(count) + "</b> " + plural(count, "location", "locations") + " · " + esc(time);
+      line = html`✓ Search complete · <b>${nf(count)}</b> ${plural(count, "location", "locations")} · ${time}`;
       tone = "ok";
     } else {
-      html = "✓ Search complete · no matches · " + esc(time);
+      line = html`✓ Search complete · no matches · ${time}`;
       tone = "warn";
     }
-    stat.innerHTML = html;
+    setHtml(stat, line);
     stat.dataset.tone = tone;
   }
 
@@ -75,15 +75,13 @@
     });
     $("facets").hidden = total === 0;
     if (!total) return;
-    var html = '<button type="button" class="fchip" data-kind="all" aria-pressed="' + (state.kind === "all") + '">All <span class="n">' + nf(total) + "</span></button>";
+    var chips = [html`<button type="button" class="fchip" data-kind="all" aria-pressed="${state.kind === "all"}">All <span class="n">${nf(total)}</span></button>`];
     KINDS.forEach(function (k) {
       var id = k[0];
       if (id === "all" || (!counts[id] && state.kind !== id)) return;
-      html +=
-        '<button type="button" class="fchip" data-kind="' + esc(id) + '" aria-pressed="' + (state.kind === id) + '">' +
-        '<span class="kdot k-' + esc(id) + '" aria-hidden="true"></span>' + esc(k[1]) + ' <span class="n">' + nf(counts[id] || 0) + "</span></button>";
+      chips.push(html`<button type="button" class="fchip" data-kind="${id}" aria-pressed="${state.kind === id}"><span class="kdot k-${id}" aria-hidden="true"></span>${k[1]} <span class="n">${nf(counts[id] || 0)}</span></button>`);
     });
-    sv.setMarkup($("facetKinds"), html);
+    sv.setMarkup($("facetKinds"), html`${chips}`);
     $("facetAge").value = state.age;
     $("groupSeg").querySelectorAll("button").forEach(function (b) {
       b.setAttribute("aria-pressed", b.dataset.group === state.group ? "true" : "false");
@@ -217,7 +215,7 @@
 
   // ---- Results: the empty answer and its tips ----------------------------------------------------
   function chip(act, text, value) {
-    return '<button type="button" class="chip" data-act="' + act + '"' + (value != null ? ' data-value="' + esc(value) + '"' : "") + ">" + esc(text) + "</button>";
+    return html`<button type="button" class="chip" data-act="${act}"${value != null ? html` data-value="${value}"` : ""}>${text}</button>`;
   }
   function renderEmpty(time) {
     var q = state.q.trim();
@@ -225,10 +223,7 @@
     var inBin = state.scope.type === "trash";
     var box = $("empty");
     if (inBin && !q) {
-      box.innerHTML =
-        '<div class="face" aria-hidden="true">🗑️</div><h2>Your ' + esc(bin) + " is empty</h2>" +
-        "<p>Nothing is waiting there: it was emptied, or nothing was deleted to it.</p>" +
-        '<ul class="tips"><li>Deleted something anyway? ' + chip("help", "What to do if it skipped the bin") + "</li></ul>";
+      setHtml(box, html`<div class="face" aria-hidden="true">🗑️</div><h2>Your ${bin} is empty</h2><p>Nothing is waiting there: it was emptied, or nothing was deleted to it.</p><ul class="tips"><li>Deleted something anyway? ${chip("help", "What to do if it skipped the bin")}</li></ul>`);
       return;
     }
     var pq = state.pq || sv.parseQuery(q);
@@ -239,35 +234,32 @@
       return /\s/.test(w) ? '"' + w + '"' : w;
     };
     if (words.length > 1) {
-      tips.push("Every word must match. Try one word at a time: " + words.slice(0, 4).map(function (w) {
+      tips.push(html`Every word must match. Try one word at a time: ${joinHtml(words.slice(0, 4).map(function (w) {
         return chip("fill", w, typed(w));
-      }).join(" "));
+      }), " ")}`);
     } else if (words.length && words[0].length > 2) {
       var one = words[0];
-      var tip = "Try fewer letters: " + chip("fill", one.slice(0, -1), typed(one.slice(0, -1)));
+      var shorter = [chip("fill", one.slice(0, -1), typed(one.slice(0, -1)))];
       if (one.length > 5) {
         var half = one.slice(0, Math.ceil(one.length / 2));
-        tip += " " + chip("fill", half, typed(half));
+        shorter.push(chip("fill", half, typed(half)));
       }
-      tips.push(tip);
+      tips.push(html`Try fewer letters: ${joinHtml(shorter, " ")}`);
     }
-    tips.push("Names don't need to be complete, but the letters must be in that order: <i>budg</i> finds <i>Budget_2026.xlsx</i>.");
+    tips.push(html`Names don't need to be complete, but the letters must be in that order: <i>budg</i> finds <i>Budget_2026.xlsx</i>.`);
     if (pq.labels.length) {
-      tips.push("Your search has filters (" + pq.labels.map(esc).join(", ") + ")." + (NATIVE && !pq.toks.length ? " Add a few letters of the name too." : " Try it without them."));
+      tips.push("Your search has filters (" + pq.labels.join(", ") + ")." + (NATIVE && !pq.toks.length ? " Add a few letters of the name too." : " Try it without them."));
     }
-    if (!inBin) tips.push("Deleted it by mistake? " + chip("bin", "🗑️ Search the " + bin) + " " + chip("help", "What else can I do?"));
-    else tips.push("Not in the " + esc(bin) + "? " + chip("help", "What to do if it skipped the bin"));
+    if (!inBin) tips.push(html`Deleted it by mistake? ${chip("bin", "🗑️ Search the " + bin)} ${chip("help", "What else can I do?")}`);
+    else tips.push(html`Not in the ${bin}? ${chip("help", "What to do if it skipped the bin")}`);
     var sideFilters = sv.sideFilterLabels();
-    if (sideFilters.length) tips.push("Filters are on (" + sideFilters.map(esc).join(", ") + "). " + chip("clear", "Clear filters"));
-    if (!sv.isDefaultScope()) tips.push("You searched one place only. " + chip("everywhere", "Search everywhere"));
-    tips.push("Look somewhere else: " + chip("scopes", "Search in…") + (NATIVE ? "" : " " + chip("pick", "Choose a folder")));
-    box.innerHTML =
-      '<div class="face" aria-hidden="true">' + (inBin ? "🗑️" : "🔍") + "</div>" +
-      "<h2>No matches for “" + esc(q) + "”</h2>" +
-      "<p>The search finished in " + esc(time) + " and looked in <b>" + esc(sv.scopeLook()[1]) + "</b>. There is nothing by that name there.</p>" +
-      '<ul class="tips">' + tips.map(function (t) {
-        return "<li>" + t + "</li>";
-      }).join("") + "</ul>";
+    if (sideFilters.length) tips.push(html`Filters are on (${sideFilters.join(", ")}). ${chip("clear", "Clear filters")}`);
+    if (!sv.isDefaultScope()) tips.push(html`You searched one place only. ${chip("everywhere", "Search everywhere")}`);
+    tips.push(html`Look somewhere else: ${chip("scopes", "Search in…")}${NATIVE ? "" : html` ${chip("pick", "Choose a folder")}`}`);
+    var tipItems = tips.map(function (t) {
+      return html`<li>${t}</li>`;
+    });
+    setHtml(box, html`<div class="face" aria-hidden="true">${inBin ? "🗑️" : "🔍"}</div><h2>No matches for “${q}”</h2><p>The search finished in ${time} and looked in <b>${sv.scopeLook()[1]}</b>. There is nothing by that name there.</p><ul class="tips">${tipItems}</ul>`);
   }
   // One place for the small actions behind chips and links in generated markup.
   function runChipAction(button) {

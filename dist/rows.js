@@ -3,7 +3,7 @@
 // layout and an unchanged list costs no DOM work at all. Every value goes in as text, never as markup.
 (function (sv) {
   "use strict";
-  var KIND_LABEL = sv.KIND_LABEL, state = sv.state, nf = sv.nf, fmtSize = sv.fmtSize, fmtAgo = sv.fmtAgo,
+  var KIND_LABEL = sv.KIND_LABEL, state = sv.state, html = sv.html, setHtml = sv.setHtml, nf = sv.nf, fmtSize = sv.fmtSize, fmtAgo = sv.fmtAgo,
     fmtDate = sv.fmtDate, extOf = sv.extOf, dirOf = sv.dirOf, lastSeg = sv.lastSeg, bareUrl = sv.bareUrl,
     binLabel = sv.binLabel, kindKey = sv.kindKey, isBinItem = sv.isBinItem, refNow = sv.refNow;
 
@@ -121,22 +121,16 @@
 
   // ---- Drawing -----------------------------------------------------------------------------------
   // The fixed frames of a row and of a group head: cloned, then filled part by part.
-  var ROW_FRAME =
-    '<div class="row" role="row" id="" data-i="" aria-selected="false">' +
-    '<div class="cell-main" role="gridcell"><span class="kico" aria-hidden="true"></span>' +
-    '<span class="rtext"><span class="rname"></span><span class="rwhere mono" title=""><bdi></bdi></span>' +
-    '<span class="rfacts"></span></span></div><div class="cell-acts" role="gridcell"></div></div>';
-  var HEAD_FRAME =
-    '<div class="ghead" role="row"><span role="rowheader" aria-colspan="2" title="">' +
-    '<span class="gname"></span> <span class="gcount"></span></span></div>';
-  var frames = {};
+  var ROW_FRAME = html`<div class="row" role="row" id="" data-i="" aria-selected="false"><div class="cell-main" role="gridcell"><span class="kico" aria-hidden="true"></span><span class="rtext"><span class="rname"></span><span class="rwhere mono" title=""><bdi></bdi></span><span class="rfacts"></span></span></div><div class="cell-acts" role="gridcell"></div></div>`;
+  var HEAD_FRAME = html`<div class="ghead" role="row"><span role="rowheader" aria-colspan="2" title=""><span class="gname"></span> <span class="gcount"></span></span></div>`;
+  var frames = new Map();
   function frame(markup) {
-    if (!frames[markup]) {
+    if (!frames.has(markup)) {
       var holder = document.createElement("div");
-      holder.innerHTML = markup;
-      frames[markup] = holder.firstChild;
+      setHtml(holder, markup);
+      frames.set(markup, holder.firstChild);
     }
-    return frames[markup].cloneNode(true);
+    return frames.get(markup).cloneNode(true);
   }
 
   // Whether `value` differs from what the element was last given under `key`; it is kept as the new one.

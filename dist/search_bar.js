@@ -3,7 +3,7 @@
 (function (sv) {
   "use strict";
   var NATIVE = sv.NATIVE, DEMO = sv.DEMO, KIND_NAME = sv.KIND_NAME, PLACE_ICO = sv.PLACE_ICO, state = sv.state,
-    esc = sv.esc, nf = sv.nf, binLabel = sv.binLabel, toast = sv.toast, $ = sv.$, DOWNLOAD_URL = sv.DOWNLOAD_URL;
+    html = sv.html, joinHtml = sv.joinHtml, setHtml = sv.setHtml, nf = sv.nf, binLabel = sv.binLabel, toast = sv.toast, $ = sv.$, DOWNLOAD_URL = sv.DOWNLOAD_URL;
 
   // ---- Search bar: scope button, scope line, scope menu --------------------------------------------
   function isDefaultScope() {
@@ -58,64 +58,59 @@
     return null;
   }
   function linkButton(act, text) {
-    return '<button type="button" class="link-btn" data-act="' + act + '">' + esc(text) + "</button>";
+    return html`<button type="button" class="link-btn" data-act="${act}">${text}</button>`;
   }
-  var EVERYWHERE_LINK = " · " + linkButton("everywhere", "Search everywhere");
+  var EVERYWHERE_LINK = html` · ${linkButton("everywhere", "Search everywhere")}`;
   function binScopeLine() {
     var bin = binLabel();
     if (!NATIVE) {
-      return "Searching a <b>made-up " + esc(bin) + "</b> (demo). Your browser can't see your real one; the " +
-        '<a href="' + esc(DOWNLOAD_URL) + '" target="_blank" rel="noopener noreferrer">desktop app</a> can.' + EVERYWHERE_LINK;
+      return html`Searching a <b>made-up ${bin}</b> (demo). Your browser can't see your real one; the <a href="${DOWNLOAD_URL}" target="_blank" rel="noopener noreferrer">desktop app</a> can.${EVERYWHERE_LINK}`;
     }
     if (!sv.hasConsent("trash")) {
-      return "Sorvane needs your OK before it looks in your " + esc(bin) + " · " + linkButton("bin", "Review and allow") + EVERYWHERE_LINK;
+      return html`Sorvane needs your OK before it looks in your ${bin} · ${linkButton("bin", "Review and allow")}${EVERYWHERE_LINK}`;
     }
-    var html = "Searching only your <b>" + esc(bin) + "</b>" + (state.q.trim() ? "" : ", most recently deleted first") +
-      " · " + linkButton("openbin", "Open the " + bin) + EVERYWHERE_LINK;
     var error = binError();
-    if (error != null) html += '<br><span class="scope-warn">' + esc(error) + "</span>";
-    return html;
+    return html`Searching only your <b>${bin}</b>${state.q.trim() ? "" : ", most recently deleted first"} · ${linkButton("openbin", "Open the " + bin)}${EVERYWHERE_LINK}${
+      error != null ? html`<br><span class="scope-warn">${error}</span>` : ""}`;
   }
   function placeScopeLine(place) {
-    var html = "Searching only in <b>" + esc(place.label) + '</b> <span class="mono small">' + esc(place.path) + "</span>";
+    var listing = "";
     if (!place.indexed && state.placeCount != null) {
-      html += state.placeDone ? " (" + nf(state.placeCount) + " items listed in memory)" : " · listing… " + nf(state.placeCount) + " items so far";
+      listing = state.placeDone ? " (" + nf(state.placeCount) + " items listed in memory)" : " · listing… " + nf(state.placeCount) + " items so far";
     }
-    return html + EVERYWHERE_LINK;
+    return html`Searching only in <b>${place.label}</b> <span class="mono small">${place.path}</span>${listing}${EVERYWHERE_LINK}`;
   }
   function defaultScopeLine() {
     if (NATIVE && !sv.hasConsent("everywhere")) {
-      return "Sorvane needs your OK before it searches this computer · " + linkButton("allow", "Review and allow");
+      return html`Sorvane needs your OK before it searches this computer · ${linkButton("allow", "Review and allow")}`;
     }
     var parts = [];
     if (NATIVE) {
-      if (state.native.files) parts.push("<b>this computer</b>");
-      if (state.native.tabs && tabsLive()) parts.push("<b>open tabs</b>");
-      if (state.native.history) parts.push("<b>browser history</b>");
-      if (state.native.proc) parts.push("<b>running apps</b>");
+      if (state.native.files) parts.push(html`<b>this computer</b>`);
+      if (state.native.tabs && tabsLive()) parts.push(html`<b>open tabs</b>`);
+      if (state.native.history) parts.push(html`<b>browser history</b>`);
+      if (state.native.proc) parts.push(html`<b>running apps</b>`);
     }
-    if (state.demo && DEMO) parts.push("<b>demo data</b> (" + nf(DEMO.items.length) + " made-up items)");
+    if (state.demo && DEMO) parts.push(html`<b>demo data</b> (${nf(DEMO.items.length)} made-up items)`);
     state.folders.forEach(function (f) {
-      parts.push("<b>" + esc(f.name) + "</b> (" + nf(f.items.length) + (f.done ? "" : "… indexing") + ")");
+      parts.push(html`<b>${f.name}</b> (${nf(f.items.length)}${f.done ? "" : "… indexing"})`);
     });
-    if (!parts.length) return "No sources yet. Choose a folder, or turn demo data back on in the sidebar.";
-    var html = "Searching " + parts.join(" + ");
+    if (!parts.length) return html`No sources yet. Choose a folder, or turn demo data back on in the sidebar.`;
     var labels = filterLabels();
-    if (labels.length) html += " · filtered to " + labels.map(esc).join(", ");
-    return html;
+    return html`Searching ${joinHtml(parts, " + ")}${labels.length ? " · filtered to " + labels.join(", ") : ""}`;
   }
   function renderScope() {
     renderScopeBtn();
     var s = state.scope;
-    var html = "";
-    if (s.type === "trash") html = binScopeLine();
-    else if (s.type === "place") html = placeScopeLine(s.place);
+    var line = html``;
+    if (s.type === "trash") line = binScopeLine();
+    else if (s.type === "place") line = placeScopeLine(s.place);
     else if (s.type === "folder") {
       var folder = scopeFolder();
-      html = folder ? "Searching only in your folder <b>" + esc(folder.name) + "</b> (" + nf(folder.items.length) + (folder.done ? "" : "… listing") + ")" + EVERYWHERE_LINK : "";
-    } else if (s.type === "demo") html = "Searching only the <b>demo computer</b> (made-up items)" + EVERYWHERE_LINK;
-    else html = defaultScopeLine();
-    sv.setMarkup($("scopeLine"), html);
+      if (folder) line = html`Searching only in your folder <b>${folder.name}</b> (${nf(folder.items.length)}${folder.done ? "" : "… listing"})${EVERYWHERE_LINK}`;
+    } else if (s.type === "demo") line = html`Searching only the <b>demo computer</b> (made-up items)${EVERYWHERE_LINK}`;
+    else line = defaultScopeLine();
+    sv.setMarkup($("scopeLine"), line);
   }
   function openBinFolder() {
     NATIVE.openBin().catch(function (error) {
@@ -186,17 +181,12 @@
   }
   function renderScopeMenu() {
     state.menu.entries = scopeEntries();
-    var html = '<p class="menu-head" aria-hidden="true">Where to search</p>';
-    html += state.menu.entries.map(function (e, i) {
+    var items = state.menu.entries.map(function (e, i) {
       var on = entryIsCurrent(e);
-      return (
-        '<button type="button" role="menuitemradio" class="menu-item" aria-checked="' + on + '" data-entry="' + i + '" tabindex="-1">' +
-        '<span class="mi-ico" aria-hidden="true">' + esc(e.ico) + '</span><span class="mi-text"><span class="mi-title">' + esc(e.title) +
-        '</span><span class="mi-line" title="' + esc(e.line) + '">' + esc(e.line) + '</span></span><span class="mi-tick" aria-hidden="true">' + (on ? "✓" : "") + "</span></button>"
-      );
-    }).join("");
-    if (!NATIVE) html += '<p class="menu-foot">Your whole computer, every drive and browser: the desktop app.</p>';
-    $("scopeMenu").innerHTML = html;
+      return html`<button type="button" role="menuitemradio" class="menu-item" aria-checked="${on}" data-entry="${i}" tabindex="-1"><span class="mi-ico" aria-hidden="true">${e.ico}</span><span class="mi-text"><span class="mi-title">${e.title}</span><span class="mi-line" title="${e.line}">${e.line}</span></span><span class="mi-tick" aria-hidden="true">${on ? "✓" : ""}</span></button>`;
+    });
+    var foot = NATIVE ? "" : html`<p class="menu-foot">Your whole computer, every drive and browser: the desktop app.</p>`;
+    setHtml($("scopeMenu"), html`<p class="menu-head" aria-hidden="true">Where to search</p>${items}${foot}`);
   }
   // The desktop build lists the core's places first; a failure lists none.
   function openScopeMenu() {
@@ -316,14 +306,10 @@
   // ---- Browser-only build: safety line, web note and offline worker ----------------------------------
   function renderWebTexts(query) {
     if (NATIVE) return;
-    sv.setMarkup(
-      $("safetyLine"),
-      '<span aria-hidden="true">🔒</span> <b>Browser version:</b> ' +
-      (query
-        ? "only the demo computer or a folder you pick. Nothing leaves this tab."
-        : "it searches only the <b>demo computer</b> or <b>a folder you pick</b>, after your browser asks you. It can't see the rest of your computer, can't change or delete anything, and nothing leaves this tab.") +
-      ' <button type="button" class="link-btn" data-act="verify">Check it</button>'
-    );
+    var says = query
+      ? html`only the demo computer or a folder you pick. Nothing leaves this tab.`
+      : html`it searches only the <b>demo computer</b> or <b>a folder you pick</b>, after your browser asks you. It can't see the rest of your computer, can't change or delete anything, and nothing leaves this tab.`;
+    sv.setMarkup($("safetyLine"), html`<span aria-hidden="true">🔒</span> <b>Browser version:</b> ${says} <button type="button" class="link-btn" data-act="verify">Check it</button>`);
     // The web note introduces the page; once the first query is typed it has done its job.
     if (query) state.webNoteDone = true;
     $("webNote").hidden = state.webNoteDone;

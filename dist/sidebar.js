@@ -3,7 +3,7 @@
 (function (sv) {
   "use strict";
   var NATIVE = sv.NATIVE, KINDS = sv.KINDS, AGES = sv.AGES, PLACE_ICO = sv.PLACE_ICO, state = sv.state,
-    storeSet = sv.storeSet, esc = sv.esc, nf = sv.nf, fmtSize = sv.fmtSize, fmtAgo = sv.fmtAgo, toast = sv.toast,
+    storeSet = sv.storeSet, html = sv.html, joinHtml = sv.joinHtml, setHtml = sv.setHtml, nf = sv.nf, fmtSize = sv.fmtSize, fmtAgo = sv.fmtAgo, toast = sv.toast,
     $ = sv.$;
 
   // ---- Top bar: theme and scroll border -----------------------------------------------------------
@@ -32,9 +32,9 @@
   // word, or no row while there is no shortcut.
   function showHotkey(hotkey) {
     if (hotkey) {
-      $("hotkeyKeys").innerHTML = String(hotkey).split(" ").filter(Boolean).map(function (k) {
-        return "<kbd>" + esc(k) + "</kbd>";
-      }).join(" ");
+      setHtml($("hotkeyKeys"), joinHtml(String(hotkey).split(" ").filter(Boolean).map(function (k) {
+        return html`<kbd>${k}</kbd>`;
+      }), " "));
     }
     $("hotkeyRow").hidden = !hotkey;
   }
@@ -80,16 +80,13 @@
   }
 
   function renderSideChips() {
-    $("kindChips").innerHTML = KINDS.map(function (k) {
-      return (
-        '<button type="button" class="chip" data-kind="' + esc(k[0]) + '" aria-pressed="' + (state.kind === k[0]) + '">' +
-        (k[0] === "all" ? "" : '<span class="kdot k-' + esc(k[0]) + '" aria-hidden="true"></span>') +
-        esc(k[1]) + "</button>"
-      );
-    }).join("");
-    $("ageChips").innerHTML = AGES.map(function (a) {
-      return '<button type="button" class="chip" data-age="' + esc(a[0]) + '" aria-pressed="' + (state.age === a[0]) + '">' + esc(a[1]) + "</button>";
-    }).join("");
+    setHtml($("kindChips"), html`${KINDS.map(function (k) {
+      var dot = k[0] === "all" ? "" : html`<span class="kdot k-${k[0]}" aria-hidden="true"></span>`;
+      return html`<button type="button" class="chip" data-kind="${k[0]}" aria-pressed="${state.kind === k[0]}">${dot}${k[1]}</button>`;
+    })}`);
+    setHtml($("ageChips"), html`${AGES.map(function (a) {
+      return html`<button type="button" class="chip" data-age="${a[0]}" aria-pressed="${state.age === a[0]}">${a[1]}</button>`;
+    })}`);
   }
   function chooseSideChip(event) {
     var chip = event.target.closest("button");
@@ -110,14 +107,9 @@
   }
 
   function renderFolders() {
-    $("folderList").innerHTML = state.folders.map(function (f) {
-      return (
-        '<div class="folder-row"><span class="folder-name" title="' + esc(f.name) + '">📁 ' + esc(f.name) + "</span>" +
-        '<span class="folder-count">' + nf(f.items.length) + (f.done ? "" : "…") + "</span>" +
-        '<button type="button" class="icon-btn small" data-remove="' + f.id + '" aria-label="Remove ' + esc(f.name) +
-        '" title="Release this folder">×</button></div>'
-      );
-    }).join("");
+    setHtml($("folderList"), html`${state.folders.map(function (f) {
+      return html`<div class="folder-row"><span class="folder-name" title="${f.name}">📁 ${f.name}</span><span class="folder-count">${nf(f.items.length)}${f.done ? "" : "…"}</span><button type="button" class="icon-btn small" data-remove="${f.id}" aria-label="Remove ${f.name}" title="Release this folder">×</button></div>`;
+    })}`);
   }
 
   function addRecent(query) {
@@ -128,11 +120,11 @@
     renderRecent();
   }
   function renderRecent() {
-    $("recentList").innerHTML = state.recent.length
-      ? state.recent.map(function (r) {
-          return '<button type="button" class="chip mono" data-recent="' + esc(r) + '">' + esc(r) + "</button>";
-        }).join("")
-      : '<p class="muted">Nothing yet.</p>';
+    setHtml($("recentList"), state.recent.length
+      ? html`${state.recent.map(function (r) {
+          return html`<button type="button" class="chip mono" data-recent="${r}">${r}</button>`;
+        })}`
+      : html`<p class="muted">Nothing yet.</p>`);
   }
   function useRecent(text) {
     sv.setQuery(text);
@@ -163,23 +155,17 @@
     if (!hasTotal(place)) return "";
     var used = Math.max(0, Math.min(100, Math.round(100 * (1 - place.free / place.total))));
     var share = Math.round(used / 5) * 5;
-    return (
-      '<span class="space-bar" role="img" aria-label="' + used + '% used"><span class="space-fill w' + share + (used > 90 ? " full" : "") + '"></span></span>'
-    );
+    return html`<span class="space-bar" role="img" aria-label="${used}% used"><span class="space-fill w${share}${used > 90 ? " full" : ""}"></span></span>`;
   }
   function renderPlaces() {
     var places = state.listedPlaces || [];
-    $("placeList").innerHTML = places.length
-      ? places.map(function (place, i) {
+    setHtml($("placeList"), places.length
+      ? html`${places.map(function (place, i) {
           var space = placeSpace(place);
-          return (
-            '<button type="button" class="place-row" data-place="' + i + '" title="' + esc("Search only in " + place.label) + '">' +
-            '<span class="pl-ico" aria-hidden="true">' + esc(PLACE_ICO[place.kind] || "📁") + "</span>" +
-            '<span class="pl-text"><b class="pl-label">' + esc(place.label) + '</b><span class="pl-path mono small">' + esc(place.path) + "</span>" +
-            placeBar(place) + (space ? '<span class="pl-space small">' + esc(space) + "</span>" : "") + "</span></button>"
-          );
-        }).join("")
-      : '<p class="muted">No drives found.</p>';
+          return html`<button type="button" class="place-row" data-place="${i}" title="${"Search only in " + place.label}"><span class="pl-ico" aria-hidden="true">${PLACE_ICO[place.kind] || "📁"}</span><span class="pl-text"><b class="pl-label">${place.label}</b><span class="pl-path mono small">${place.path}</span>${placeBar(place)}${
+            space ? html`<span class="pl-space small">${space}</span>` : ""}</span></button>`;
+        })}`
+      : html`<p class="muted">No drives found.</p>`);
   }
   function choosePlaceFromList(event) {
     var button = event.target.closest("[data-place]");
@@ -193,20 +179,17 @@
     var status = state.nativeStatus;
     var box = $("nativeSources");
     if (!status || !Array.isArray(status.sources)) return;
-    box.innerHTML = status.sources.map(function (src) {
+    setHtml(box, html`${status.sources.map(function (src) {
       var on = state.native[src.id] === true && !!src.available;
       var mode = src.mode || "";
       if (src.id === "files" && typeof src.age_ms === "number") mode += " · updated " + fmtAgo(Date.now() - src.age_ms);
-      var row =
-        '<label class="switch-row src-row"><input type="checkbox" data-src="' + esc(src.id) + '"' + (on ? " checked" : "") + (src.available ? "" : " disabled") + ">" +
-        '<span class="switch" aria-hidden="true"></span><span><span class="sw-title">' + esc(src.label) +
-        (src.degraded ? ' <span class="limited">limited</span>' : "") + "</span>" +
-        '<span class="sw-note">' + esc(mode) + "</span>" + (src.note ? '<span class="sw-note">' + esc(src.note) + "</span>" : "") + "</span></label>";
-      if (src.id === "tabs" && src.available) {
-        row += '<button type="button" class="btn btn-small" id="setupTabs">Set up open tabs</button><div class="tabs-help" id="tabsHelp"></div>';
-      }
-      return row;
-    }).join("");
+      var limited = src.degraded ? html` <span class="limited">limited</span>` : "";
+      var note = src.note ? html`<span class="sw-note">${src.note}</span>` : "";
+      var tabs = src.id === "tabs" && src.available
+        ? html`<button type="button" class="btn btn-small" id="setupTabs">Set up open tabs</button><div class="tabs-help" id="tabsHelp"></div>`
+        : "";
+      return html`<label class="switch-row src-row"><input type="checkbox" data-src="${src.id}"${on ? html` checked` : ""}${src.available ? "" : html` disabled`}><span class="switch" aria-hidden="true"></span><span><span class="sw-title">${src.label}${limited}</span><span class="sw-note">${mode}</span>${note}</span></label>${tabs}`;
+    })}`);
     box.hidden = false;
   }
   function switchSource(event) {
@@ -228,17 +211,16 @@
       var hows = [];
       browsers.forEach(function (b) {
         if (!TABS_STEPS[b]) return;
-        pages.push('<span class="mono">' + esc(TABS_STEPS[b]) + "</span> (" + esc(b) + ")");
+        pages.push(html`<span class="mono">${TABS_STEPS[b]}</span> (${b})`);
         var how = b === "Firefox" ? "in Firefox: This Firefox, Load Temporary Add-on, pick manifest.json" : "turn on Developer mode, choose Load unpacked";
         if (hows.indexOf(how) < 0) hows.push(how);
       });
-      var steps = pages.length ? ["<li>Open " + pages.join(", ") + "</li>", "<li>" + esc(hows.join("; ")) + "</li>"] : [];
-      $("tabsHelp").innerHTML =
-        "<p>Registered with " + esc(browsers.join(", ")) + " ✅ Now add the extension:</p><ol>" + steps.join("") + "</ol>" +
-        (answer && answer.extension_dir ? '<button type="button" class="btn btn-small" id="showExtension">Show the extension folder</button>' : "");
-      var show = $("showExtension");
-      if (show) {
-        show.addEventListener("click", function () {
+      var steps = pages.length ? html`<li>Open ${joinHtml(pages, ", ")}</li><li>${hows.join("; ")}</li>` : "";
+      var show = answer && answer.extension_dir ? html`<button type="button" class="btn btn-small" id="showExtension">Show the extension folder</button>` : "";
+      setHtml($("tabsHelp"), html`<p>Registered with ${browsers.join(", ")} ✅ Now add the extension:</p><ol>${steps}</ol>${show}`);
+      var showButton = $("showExtension");
+      if (showButton) {
+        showButton.addEventListener("click", function () {
           NATIVE.reveal(answer.extension_dir.replace(/[\/\\]+$/, "") + "/manifest.json", null).catch(function (error) {
             toast(String(error));
           });

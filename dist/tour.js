@@ -1,7 +1,7 @@
 // The welcome tour, What's new and About, and the start-up chain between them.
 (function (sv) {
   "use strict";
-  var NATIVE = sv.NATIVE, state = sv.state, storeGet = sv.storeGet, storeSet = sv.storeSet, esc = sv.esc, toast = sv.toast, $ = sv.$, DOWNLOAD_URL = sv.DOWNLOAD_URL;
+  var NATIVE = sv.NATIVE, state = sv.state, storeGet = sv.storeGet, storeSet = sv.storeSet, html = sv.html, setHtml = sv.setHtml, toast = sv.toast, $ = sv.$, DOWNLOAD_URL = sv.DOWNLOAD_URL;
 
   // ---- Welcome tour, What's new and About ----------------------------------------------------------
   var TOUR_SLIDES = 5;
@@ -56,8 +56,7 @@
     return state.nativeStatus && state.nativeStatus.version ? state.nativeStatus.version : SV_VERSION;
   }
   function renderAbout() {
-    $("aboutLine").innerHTML =
-      "Sorvane <b>" + esc(appVersion()) + '</b> <span class="muted">· ' + (NATIVE ? "desktop app" : "web app, always the latest") + "</span>";
+    setHtml($("aboutLine"), html`Sorvane <b>${appVersion()}</b> <span class="muted">· ${NATIVE ? "desktop app" : "web app, always the latest"}</span>`);
   }
   // Someone who used a version from before versions were stored has been welcomed but has no seen version.
   function updatedSinceLastVisit() {
@@ -111,9 +110,9 @@
     document.querySelectorAll("#welcome .slide").forEach(function (slide) {
       slide.hidden = Number(slide.dataset.slide) !== state.tour.slide;
     });
-    var marks = "";
-    for (var i = 0; i < TOUR_SLIDES; i++) marks += '<span class="w-mark' + (i === state.tour.slide ? " on" : "") + '"></span>';
-    $("wMarks").innerHTML = marks;
+    var marks = [];
+    for (var i = 0; i < TOUR_SLIDES; i++) marks.push(html`<span class="w-mark${i === state.tour.slide ? " on" : ""}"></span>`);
+    setHtml($("wMarks"), html`${marks}`);
     $("welcome").setAttribute("aria-labelledby", "wTitle" + state.tour.slide);
     $("wBack").classList.toggle("keep-place", state.tour.slide === 0);
     $("wNext").textContent = state.tour.slide === TOUR_SLIDES - 1 ? "Start searching 😊" : "Next";
@@ -160,25 +159,37 @@
     $("q").focus();
   }
 
+  // A release note's text as markup: each piece between marks is text; **x**, `x` and {bin} become markup.
   function changeMarkup(text) {
-    return esc(text)
-      .replace(/\*\*(.+?)\*\*/g, "<b>$1</b>")
-      .replace(/`(.+?)`/g, "<code>$1</code>")
-      .replace(/\{bin\}/g, '<span class="cl-bin">Recycle Bin</span>');
+    var pieces = [];
+    var mark = /\*\*(.+?)\*\*/g;
+    var at = 0;
+    var found;
+    while ((found = mark.exec(text))) {
+      pieces.push(codeMarkup(text.slice(at, found.index)), html`<b>${codeMarkup(found[1])}</b>`);
+      at = mark.lastIndex;
+    }
+    pieces.push(codeMarkup(text.slice(at)));
+    return html`${pieces}`;
+  }
+  function codeMarkup(text) {
+    return html`${text.split(/(`.+?`|\{bin\})/).map(function (part, i) {
+      if (i % 2 === 0) return part;
+      return part === "{bin}" ? html`<span class="cl-bin">Recycle Bin</span>` : html`<code>${part.slice(1, -1)}</code>`;
+    })}`;
   }
   function changeList(items) {
-    return '<ul class="ticks">' + items.map(function (item) {
-      return "<li>" + changeMarkup(item) + "</li>";
-    }).join("") + "</ul>";
+    return html`<ul class="ticks">${items.map(function (item) {
+      return html`<li>${changeMarkup(item)}</li>`;
+    })}</ul>`;
   }
   function openWhatsNew() {
     var newest = CHANGES[0];
     $("newTitle").textContent = "What's new in " + newest.version;
-    var html = '<p class="new-head"><b>' + esc(newest.title) + "</b> · " + esc(newest.date) + "</p>" + changeList(newest.items);
-    CHANGES.slice(1).forEach(function (release) {
-      html += '<details class="new-older"><summary>Version ' + esc(release.version) + ": " + esc(release.title) + "</summary>" + changeList(release.items) + "</details>";
+    var older = CHANGES.slice(1).map(function (release) {
+      return html`<details class="new-older"><summary>Version ${release.version}: ${release.title}</summary>${changeList(release.items)}</details>`;
     });
-    $("newBody").innerHTML = html;
+    setHtml($("newBody"), html`<p class="new-head"><b>${newest.title}</b> · ${newest.date}</p>${changeList(newest.items)}${older}`);
     storeSet("sv.seenVersion", SV_VERSION);
     sv.openDialog("whatsNew");
   }
