@@ -162,6 +162,95 @@
     });
   }
 
+  // Visits every drawn node (the children of closed folders are not drawn) with its parent.
+  function eachDrawn(root, visit) {
+    (function walk(node, parent) {
+      if (node.depth >= 0) visit(node, parent);
+      var open = node.key === "" || node.lane || (isFolderNode(node) && !node.collapsed);
+      if (!open || node.item) return;
+      node.order.forEach(function (k) {
+        walk(node.kids.get(k), node);
+      });
+    })(root, null);
+  }
+
+  // ---- Both maps: one layout and one drawing -------------------------------------------------------
+  // Lays a lane map out top to bottom: each lane a head line and then its tree, one row per file or
+  // closed folder, each folder midway between its first and last child. The map's options: `top`,
+  // `row`, `laneHead`, `laneGap` and `bottom` (room in pixels), `bandAbove` and `bandBelow` (how far a
+  // lane's band reaches above its head and below its last row), `laneDotAtTop` (the lane's dot on its
+  // first row, else level with its first child) and `isOpen` (whether a folder shows what it holds;
+  // without it every folder does).
+  function layoutLanes(root, look) {
+    var y = look.top;
+    var deepest = 0;
+    var lanes = [];
+    (function place(node, depth) {
+      node.depth = depth;
+      deepest = Math.max(deepest, depth);
+      node.collapsed = false;
+      var closed = !node.item && !node.lane && depth >= 0 && look.isOpen && !look.isOpen(node);
+      if (node.item || closed) {
+        node.collapsed = closed;
+        node.top = node.y = y;
+        y += look.row;
+        return;
+      }
+      var laneStart = y;
+      if (node.lane) y += look.laneHead;
+      var start = y;
+      var kids = node.order.map(function (k) {
+        return node.kids.get(k);
+      });
+      kids.forEach(function (kid) {
+        place(kid, depth + 1);
+      });
+      node.top = kids.length ? kids[0].top : start;
+      if (node.lane) {
+        node.y = look.laneDotAtTop ? node.top : kids[0].y;
+        node.band = { top: laneStart - look.bandAbove, bottom: y + look.bandBelow };
+        lanes.push(node);
+        y += look.laneGap;
+      } else {
+        node.y = kids.length ? (kids[0].y + kids[kids.length - 1].y) / 2 : start;
+      }
+    })(root, -1);
+    return { height: y + look.bottom, deepest: deepest, lanes: lanes };
+  }
+  // Draws a laid-out map whose drawn nodes have their column (`x`) and label widths: the lanes' bands
+  // under everything, then the edges, the nodes, and on top the words. `look.draw(node)` gives a node's
+  // target and its words (or null); `look.laneReach(lane, words)` how far right a lane's head reaches.
+  // The drawing is as wide as its furthest word reaches, so every label stays inside it.
+  function drawLanes(svg, root, laid, look) {
+    var layers = ["m-bands", "m-edges", "m-nodes", "m-word-layer"].map(function (cls) {
+      return svg.appendChild(svgEl("g", { class: cls }));
+    });
+    var reach = 0;
+    eachDrawn(root, function (node, parent) {
+      var drawn = look.draw(node);
+      layers[2].appendChild(drawn[0]);
+      if (drawn[1]) layers[3].appendChild(drawn[1]);
+      reach = Math.max(reach, node.lane ? look.laneReach(node, drawn[1]) : wordsReach(node));
+      if (parent && parent.depth >= 0) {
+        var clear = parent.lane ? parent.x + look.laneClear : parent.x + 11 + parent.nameW + 4;
+        layers[1].appendChild(treeEdge(parent.x + 6, parent.y, node.x - 6, node.y, clear));
+      }
+    });
+    var width = Math.ceil(reach + look.side);
+    sizeDrawing(svg, width, laid.height);
+    laid.lanes.forEach(function (lane) {
+      var inset = look.bandInset;
+      layers[0].appendChild(svgEl("rect", { x: inset, y: lane.band.top, width: width - 2 * inset, height: lane.band.bottom - lane.band.top, rx: 12, class: "m-band" }));
+    });
+  }
+  // How far right a file's or folder's words reach: its name, and a closed folder's count after it.
+  function wordsReach(node) {
+    if (node.item) return node.x + 12 + node.nameW;
+    if (node.collapsed) return node.x + 13 + node.nameW + 8 + node.insideW;
+    return node.x + 11 + node.nameW;
+  }
+
+  // ---- The results map -----------------------------------------------------------------------------
   function mapGeometry(narrow) {
     return {
       narrow: narrow,
@@ -176,48 +265,23 @@
       folderLen: narrow ? 14 : 26
     };
   }
-  function layoutMap(root, total, geo) {
-    var y = geo.margin;
-    var maxDepth = 0;
-    var bands = [];
-    function isOpen(node) {
-      if (node.lane || node.key === "") return true;
-      if (state.mapToggle.has(node.key)) return state.mapToggle.get(node.key);
-      return total <= 40 || node.minIdx < 12;
-    }
-    function layout(node, depth) {
-      node.depth = depth;
-      maxDepth = Math.max(maxDepth, depth);
-      node.collapsed = false;
-      if (node.item) {
-        node.top = node.y = y;
-        y += geo.row;
-        return;
+  // The first folders are open, and every folder of a short list; a click opens or closes one for
+  // as long as the query stays.
+  function resultsLayout(geo, total) {
+    return {
+      top: geo.margin,
+      row: geo.row,
+      laneHead: geo.titleLine,
+      laneGap: geo.laneGap,
+      bottom: geo.margin,
+      bandAbove: 8,
+      bandBelow: 16 - geo.row,
+      laneDotAtTop: true,
+      isOpen: function (node) {
+        if (state.mapToggle.has(node.key)) return state.mapToggle.get(node.key);
+        return total <= 40 || node.minIdx < 12;
       }
-      if (!isOpen(node)) {
-        node.collapsed = true;
-        node.top = node.y = y;
-        y += geo.row;
-        return;
-      }
-      if (node.lane) y += geo.titleLine;
-      var start = y;
-      var kids = node.order.map(function (k) {
-        return node.kids.get(k);
-      });
-      kids.forEach(function (kid) {
-        layout(kid, depth + 1);
-      });
-      node.top = kids.length ? kids[0].top : start;
-      node.y = node.lane ? node.top : kids.length ? (kids[0].y + kids[kids.length - 1].y) / 2 : start;
-      if (node.lane) {
-        node.band = { top: start - geo.titleLine - 8, bottom: y - geo.row + 16 };
-        bands.push(node.band);
-        y += geo.laneGap;
-      }
-    }
-    layout(root, -1);
-    return { height: y + geo.margin, maxDepth: maxDepth, bands: bands };
+    };
   }
 
   // What a node shows: its words, each with its class and measured width, and how far right of its
@@ -236,16 +300,22 @@
     var inside = node.leaves + " inside";
     return { name: label, nameW: meter.width(label, "m-folder-name"), inside: inside, insideW: meter.width(inside, "m-count") };
   }
-  // Visits every drawn node (the children of closed folders are not drawn) with its parent.
-  function eachDrawn(root, visit) {
-    (function walk(node, parent) {
-      if (node.depth >= 0) visit(node, parent);
-      var open = node.key === "" || node.lane || (isFolderNode(node) && !node.collapsed);
-      if (!open || node.item) return;
-      node.order.forEach(function (k) {
-        walk(node.kids.get(k), node);
-      });
-    })(root, null);
+  // One set of columns for the whole map, each as wide as the widest open folder name of its depth
+  // needs; the open and closed folders as drawn are kept for a click to flip.
+  function placeResultColumns(root, laid, geo, meter) {
+    var needs = [geo.laneRoom];
+    state.mapOpen = new Map();
+    eachDrawn(root, function (node) {
+      node.words = mapWords(node, geo, meter);
+      node.nameW = node.words.nameW || 0;
+      node.insideW = node.words.insideW || 0;
+      if (isFolderNode(node)) state.mapOpen.set(node.key, !node.collapsed);
+      if (isFolderNode(node) && !node.collapsed) needs[node.depth] = Math.max(needs[node.depth] || 0, 11 + node.nameW + geo.curve);
+    });
+    var xs = columnStarts(needs, geo.side, laid.deepest);
+    eachDrawn(root, function (node) {
+      node.x = xs[node.depth];
+    });
   }
 
   function renderMap() {
@@ -259,53 +329,21 @@
       state.mapQ = state.q;
     }
     annotateTree(root, "");
-    var laid = layoutMap(root, shownResults.length, geo);
+    var laid = layoutLanes(root, resultsLayout(geo, shownResults.length));
     var meter = labelMeter(svg);
-    var needs = [geo.laneRoom];
-    state.mapOpen = new Map();
-    eachDrawn(root, function (node) {
-      node.words = mapWords(node, geo, meter);
-      if (isFolderNode(node)) state.mapOpen.set(node.key, !node.collapsed);
-      if (isFolderNode(node) && !node.collapsed) needs[node.depth] = Math.max(needs[node.depth] || 0, 11 + node.words.nameW + geo.curve);
-    });
+    placeResultColumns(root, laid, geo, meter);
     meter.done();
-    var xs = columnStarts(needs, geo.side, laid.maxDepth);
-    var xOf = function (node) {
-      return xs[node.depth];
-    };
-    // The drawing is as wide as its furthest word reaches, so every label stays inside it.
-    var reach = 0;
-    eachDrawn(root, function (node) {
-      var x = xOf(node), w = node.words;
-      if (node.lane) reach = Math.max(reach, 18 + w.titleW + 10 + w.countW);
-      else if (node.item) reach = Math.max(reach, x + 12 + w.nameW);
-      else if (node.collapsed) reach = Math.max(reach, x + 13 + w.nameW + 8 + w.insideW);
-      else reach = Math.max(reach, x + 11 + w.nameW);
-    });
-    var width = Math.ceil(reach + geo.side);
-    sizeDrawing(svg, width, laid.height);
-
-    var bandLayer = svgEl("g", { class: "m-bands" });
-    var edgeLayer = svgEl("g", { class: "m-edges" });
-    var nodeLayer = svgEl("g", { class: "m-nodes" });
-    var wordLayer = svgEl("g", { class: "m-word-layer" });
-    laid.bands.forEach(function (band) {
-      bandLayer.appendChild(svgEl("rect", { x: 8, y: band.top, width: width - 16, height: band.bottom - band.top, rx: 12, class: "m-band" }));
-    });
-    eachDrawn(root, function (node, parent) {
-      var drawn = mapNode(node, xOf(node), geo);
-      nodeLayer.appendChild(drawn[0]);
-      wordLayer.appendChild(drawn[1]);
-      if (parent && parent.depth >= 0) {
-        var px = xOf(parent);
-        var clear = parent.lane ? px + 8 : px + 11 + parent.words.nameW + 4;
-        edgeLayer.appendChild(treeEdge(px + 6, parent.y, xOf(node) - 6, node.y, clear));
+    drawLanes(svg, root, laid, {
+      side: geo.side,
+      bandInset: 8,
+      laneClear: 8,
+      draw: function (node) {
+        return mapNode(node, node.x);
+      },
+      laneReach: function (lane) {
+        return 18 + lane.words.titleW + 10 + lane.words.countW;
       }
     });
-    svg.appendChild(bandLayer);
-    svg.appendChild(edgeLayer);
-    svg.appendChild(nodeLayer);
-    svg.appendChild(wordLayer);
     var total = state.results.length;
     $("mapNote").textContent =
       (total > MAP_LEAVES ? "Showing the top " + MAP_LEAVES + " of " + nf(total) + " matches. " : "") +
@@ -314,7 +352,7 @@
 
   // A node is a focusable target (dot, tooltip, an invisible hit area) plus its drawn words. The words
   // sit in a layer of their own: they are shortened, so the target carries the full label instead.
-  function mapNode(node, x, geo) {
+  function mapNode(node, x) {
     var words = svgEl("g", { class: "m-words", "aria-hidden": "true" });
     var write = function (wx, wy, cls, text) {
       words.appendChild(svgEl("text", { x: wx, y: wy, class: cls }, text));
@@ -446,41 +484,52 @@
       "”. None of them has a match. The Locations tab has suggestions for what to try next.";
   }
 
-  // The map: one lane per set, branching to every folder that holds a copy. Green stays, red is ticked.
-  var CM = { top: 12, row: 24, side: 22, laneHead: 40, laneGap: 12 };
-  function layoutCleanMap(root) {
-    var y = CM.top;
-    var deepest = 0;
-    var bands = [];
-    (function layout(node, depth) {
-      node.depth = depth;
-      deepest = Math.max(deepest, depth);
-      if (node.item) {
-        node.y = y;
-        y += CM.row;
-        return;
-      }
-      var start = y;
-      if (node.lane) y += CM.laneHead;
-      var kids = node.order.map(function (k) {
-        return node.kids.get(k);
-      });
-      kids.forEach(function (kid) {
-        layout(kid, depth + 1);
-      });
-      if (node.lane) {
-        node.y = kids[0].y;
-        node.band = { top: start, bottom: y + 2 };
-        bands.push(node);
-        y += CM.laneGap;
-      } else {
-        node.y = (kids[0].y + kids[kids.length - 1].y) / 2;
-      }
-    })(root, -1);
-    return { height: y + 8, deepest: deepest, bands: bands };
-  }
+  // ---- The clean-up map ----------------------------------------------------------------------------
+  // One lane per set, branching to every folder that holds a copy. Green stays, red is ticked.
+  var CLEAN_LAYOUT = { top: 12, row: 24, laneHead: 40, laneGap: 12, bottom: 8, bandAbove: 0, bandBelow: 2, laneDotAtTop: false };
   function copyName(entry) {
     return trunc(entry.n, 40) + (entry.stays ? "  (stays)" : "");
+  }
+  // Each lane gets columns of its own, as wide as its own folder names need; on a narrow box the
+  // folder columns share what is left once the copies' dots are in sight.
+  function placeCleanColumns(root, view, meter) {
+    var narrow = view < 600;
+    var side = narrow ? 14 : 22;
+    var curve = narrow ? 24 : 44;
+    root.order.forEach(function (key) {
+      var lane = root.kids.get(key);
+      var needs = [narrow ? 28 : 48];
+      var deepest = 0;
+      eachDrawn(lane, function (node) {
+        deepest = Math.max(deepest, node.depth);
+        if (node.lane) return;
+        if (node.item) {
+          node.nameW = meter.width(copyName(node.item), "cm-name");
+          return;
+        }
+        node.name = folderName(node.label, narrow, narrow ? 12 : 22);
+        node.nameW = meter.width(node.name, "m-folder-name");
+        needs[node.depth] = Math.max(needs[node.depth] || 0, 11 + node.nameW + curve);
+      });
+      var used = needs.reduce(function (sum, need) {
+        return sum + need;
+      }, 0);
+      var room = view - side - 20;
+      if (narrow && used > room) {
+        var share = (room - needs[0]) / (used - needs[0]);
+        eachDrawn(lane, function (node) {
+          if (node.lane || node.item) return;
+          node.name = meter.fit(node.name, "m-folder-name", Math.max(16, needs[node.depth] * share - 11 - curve));
+          node.nameW = meter.width(node.name, "m-folder-name");
+        });
+        for (var d = 1; d < needs.length; d++) needs[d] = Math.floor(needs[d] * share);
+      }
+      var xs = columnStarts(needs, side, deepest);
+      eachDrawn(lane, function (node) {
+        node.x = xs[node.depth];
+      });
+    });
+    return side;
   }
   function renderCleanMap() {
     var svg = $("clMapSvg");
@@ -506,84 +555,30 @@
       });
     });
     var root = buildTree(entries);
-    var laid = layoutCleanMap(root);
-    var view = svg.parentElement.clientWidth;
-    var narrow = view < 600;
-    var side = narrow ? 14 : CM.side;
-    var curve = narrow ? 24 : 44;
+    var laid = layoutLanes(root, CLEAN_LAYOUT);
     var meter = labelMeter(svg);
-    // Each lane gets columns of its own, as wide as its own folder names need.
-    root.order.forEach(function (key) {
-      var lane = root.kids.get(key);
-      var needs = [narrow ? 28 : 48];
-      var deepest = 0;
-      eachDrawn(lane, function (node) {
-        deepest = Math.max(deepest, node.depth);
-        if (node.lane) return;
-        if (node.item) {
-          node.nameW = meter.width(copyName(node.item), "cm-name");
-          return;
-        }
-        node.name = folderName(node.label, narrow, narrow ? 12 : 22);
-        node.nameW = meter.width(node.name, "m-folder-name");
-        needs[node.depth] = Math.max(needs[node.depth] || 0, 11 + node.nameW + curve);
-      });
-      // On a narrow box the folder columns share what is left once the copies' dots are in sight.
-      var used = needs.reduce(function (sum, need) {
-        return sum + need;
-      }, 0);
-      var room = view - side - 20;
-      if (narrow && used > room) {
-        var share = (room - needs[0]) / (used - needs[0]);
-        eachDrawn(lane, function (node) {
-          if (node.lane || node.item) return;
-          node.name = meter.fit(node.name, "m-folder-name", Math.max(16, needs[node.depth] * share - 11 - curve));
-          node.nameW = meter.width(node.name, "m-folder-name");
-        });
-        for (var d = 1; d < needs.length; d++) needs[d] = Math.floor(needs[d] * share);
-      }
-      var xs = columnStarts(needs, side, deepest);
-      eachDrawn(lane, function (node) {
-        node.x = xs[node.depth];
-      });
-    });
+    var side = placeCleanColumns(root, svg.parentElement.clientWidth, meter);
     meter.done();
-    var reach = 0;
-    var xOf = function (node) {
-      return node.x;
-    };
-    var bandLayer = svgEl("g");
-    var edgeLayer = svgEl("g");
-    var nodeLayer = svgEl("g");
-    svg.appendChild(bandLayer);
-    svg.appendChild(edgeLayer);
-    svg.appendChild(nodeLayer);
-    laid.bands.forEach(function (lane) {
-      var set = laneInfo.get(lane.label);
-      var title = svgEl("text", { x: 18, y: lane.band.top + 18, class: "cm-title" });
-      title.appendChild(svgEl("tspan", { class: "cm-lane-name" }, trunc(lane.label, 60)));
-      title.appendChild(svgEl("tspan", { class: "cm-facts" }, "  ·  " + nf(set.files.length) + " copies, " + fmtSize(set.size) + " each  ·  "));
-      title.appendChild(svgEl("tspan", { class: "cm-frees" }, "frees " + fmtSize(set.wasted)));
-      bandLayer.appendChild(title);
-      reach = Math.max(reach, 18 + (title.getComputedTextLength() || title.textContent.length * 7));
-    });
-    eachDrawn(root, function (node, parent) {
-      var x = xOf(node);
-      nodeLayer.appendChild(cleanMapNode(node, x));
-      if (!node.lane) reach = Math.max(reach, x + (node.item ? 12 : 11) + node.nameW);
-      if (parent && parent.depth >= 0) {
-        var px = xOf(parent);
-        var clear = parent.lane ? px + 7 : px + 11 + parent.nameW + 4;
-        edgeLayer.appendChild(treeEdge(px + 6, parent.y, x - 6, node.y, clear));
+    drawLanes(svg, root, laid, {
+      side: side,
+      bandInset: 6,
+      laneClear: 7,
+      draw: function (node) {
+        return node.lane ? [cleanMapNode(node, node.x), laneTitle(node.label, laneInfo.get(node.label), node.band)] : [cleanMapNode(node, node.x), null];
+      },
+      // A lane's title is measured as drawn: its parts are in different weights.
+      laneReach: function (lane, title) {
+        return 18 + (title.getComputedTextLength() || title.textContent.length * 7);
       }
-    });
-    var width = Math.ceil(reach + side);
-    sizeDrawing(svg, width, laid.height);
-    laid.bands.forEach(function (lane) {
-      var band = svgEl("rect", { x: 6, y: lane.band.top, width: width - 12, height: lane.band.bottom - lane.band.top, rx: 12, class: "m-band" });
-      bandLayer.insertBefore(band, bandLayer.firstChild);
     });
     $("clMapNote").textContent = note + (groups.length > CL_MAP_GROUPS ? " Showing the " + CL_MAP_GROUPS + " sets that free the most space." : "");
+  }
+  function laneTitle(label, set, band) {
+    var title = svgEl("text", { x: 18, y: band.top + 18, class: "cm-title" });
+    title.appendChild(svgEl("tspan", { class: "cm-lane-name" }, trunc(label, 60)));
+    title.appendChild(svgEl("tspan", { class: "cm-facts" }, "  ·  " + nf(set.files.length) + " copies, " + fmtSize(set.size) + " each  ·  "));
+    title.appendChild(svgEl("tspan", { class: "cm-frees" }, "frees " + fmtSize(set.wasted)));
+    return title;
   }
   function cleanMapNode(node, x) {
     if (node.lane) return svgEl("circle", { cx: x, cy: node.y, r: 7, class: "m-lane-dot" });
