@@ -2,13 +2,13 @@
 // their foot lines, a file deleted after the search, Copy, the hand-off to the file manager and
 // the browser, and Restore from a real Trash shared with trash-cli.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
 const { execFileSync } = require("node:child_process");
-const { startSuite, rows, typeQuery } = require("./harness");
-const { makeFixture, startCore } = require("./core_bridge");
+const { shareDesktopPage, rows, typeQuery } = require("./harness");
+const { makeFixture } = require("./core_bridge");
 
 // A 1 by 1 PNG, a real image for the browser to decode.
 const PNG = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==", "base64");
@@ -17,7 +17,6 @@ const BIG = "larkspur line of a long log\n".repeat(4000); // 112,000 bytes
 const ADDRESS = "https://larkspur.example.org/garden?session=abc123#top";
 const CHROME_EPOCH_GAP_US = 11644473600000000n;
 
-let suite;
 let home;
 let core;
 let page;
@@ -58,21 +57,12 @@ function buildFixture() {
   fs.mkdirSync(bin);
   handoffLog = path.join(home.root, "xdg-open.log");
   fs.writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\nfor a in "$@"; do printf '%s\\n' "$a"; done >> '${handoffLog}'\n`, { mode: 0o755 });
-  return { bin, env: { DBUS_SESSION_BUS_ADDRESS: "unix:path=" + path.join(home.root, "no-bus") } };
+  return { home, bin, env: { DBUS_SESSION_BUS_ADDRESS: "unix:path=" + path.join(home.root, "no-bus") } };
 }
 
-before(async () => {
-  const { bin, env } = buildFixture();
-  core = await startCore({ fixture: home, bin: [bin], env });
-  suite = await startSuite();
-  page = await suite.open({ core, stored: { "sv.consent": "everywhere" } });
-  await page.waitForFunction(() => document.documentElement.classList.contains("native"));
-});
-after(async () => {
-  assert.deepEqual(page.problems, []);
-  await suite.close();
-  await core.close();
-  home.remove();
+shareDesktopPage(buildFixture, (opened, itsCore) => {
+  page = opened;
+  core = itsCore;
 });
 
 async function showRow(name) {

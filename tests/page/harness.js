@@ -4,7 +4,7 @@ const path = require("node:path");
 const fs = require("node:fs");
 const { chromium } = require("playwright-core");
 const { serve } = require("./server");
-const { attachCore } = require("./core_bridge");
+const { attachCore, startCore } = require("./core_bridge");
 const { DIST, pageVersion } = require("./page_files");
 
 const ARTIFACTS = path.join(__dirname, "artifacts");
@@ -175,6 +175,36 @@ function sharePage(opened, options = {}) {
   });
 }
 
+// One desktop page on the real core, shared by every test of a file: `prepare()` makes the fixture
+// before the first test and answers its home, the programs folder to put on PATH and the core's extra
+// environment ({ home, bin, env }); the page opens with this computer's search allowed and is handed,
+// with its core, to `opened`. When the file is done the page is checked for console problems, the core stopped and the
+// home removed.
+function shareDesktopPage(prepare, opened) {
+  const { before, after } = require("node:test");
+  const assert = require("node:assert/strict");
+  let suite;
+  let home;
+  let core;
+  let page;
+  before(async () => {
+    const fixture = prepare();
+    home = fixture.home;
+    const { bin, env } = fixture;
+    core = await startCore({ fixture: home, bin: [bin], env });
+    suite = await startSuite();
+    page = await suite.open({ core, stored: { "sv.consent": "everywhere" } });
+    await page.waitForFunction(() => document.documentElement.classList.contains("native"));
+    opened(page, core);
+  });
+  after(async () => {
+    assert.deepEqual(page.problems, []);
+    await suite.close();
+    await core.close();
+    home.remove();
+  });
+}
+
 // A suite for a test file that opens a fresh page per test: answers `open(options)`; every page opened
 // is checked for console problems when the file is done.
 function sharePages() {
@@ -196,4 +226,4 @@ function sharePages() {
   };
 }
 
-module.exports = { startSuite, sharePage, shot, rows, typeQuery, ARTIFACTS, PAGE_VERSION, desktopStatus, sharePages, launchChromium };
+module.exports = { startSuite, sharePage, shareDesktopPage, shot, rows, typeQuery, ARTIFACTS, PAGE_VERSION, desktopStatus, sharePages, launchChromium };

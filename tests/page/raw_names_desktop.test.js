@@ -2,15 +2,14 @@
 // with a mark, and hands the exact bytes the core sent back to preview and reveal untouched, so the
 // file acted on is the one in the row, never its look-alike.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
-const { startSuite, rows, typeQuery } = require("./harness");
-const { makeFixture, startCore } = require("./core_bridge");
+const { shareDesktopPage, rows, typeQuery } = require("./harness");
+const { makeFixture } = require("./core_bridge");
 const { readClean, setRow, readConfirm } = require("./clean_screens");
 
-let suite;
 let home;
 let core;
 let page;
@@ -44,24 +43,21 @@ function buildFixture() {
   fs.mkdirSync(bin);
   handoffLog = path.join(home.root, "xdg-open.log");
   fs.writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${handoffLog}'\n`, { mode: 0o755 });
-  return { bin, env: { DBUS_SESSION_BUS_ADDRESS: "unix:path=" + path.join(home.root, "no-bus") }, folder };
+  return { home, bin, env: { DBUS_SESSION_BUS_ADDRESS: "unix:path=" + path.join(home.root, "no-bus") }, folder };
 }
 
 let latinFolder;
-before(async () => {
-  const { bin, env, folder } = buildFixture();
-  latinFolder = folder;
-  core = await startCore({ fixture: home, bin: [bin], env });
-  suite = await startSuite();
-  page = await suite.open({ core, stored: { "sv.consent": "everywhere" } });
-  await page.waitForFunction(() => document.documentElement.classList.contains("native"));
-});
-after(async () => {
-  assert.deepEqual(page.problems, []);
-  await suite.close();
-  await core.close();
-  home.remove();
-});
+shareDesktopPage(
+  () => {
+    const fixture = buildFixture();
+    latinFolder = fixture.folder;
+    return fixture;
+  },
+  (opened, itsCore) => {
+    page = opened;
+    core = itsCore;
+  }
+);
 
 async function rowsFor(query, count) {
   await typeQuery(page, query);
