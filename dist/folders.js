@@ -132,6 +132,7 @@
           }
         );
       }));
+      sv.datesChanged();
     }
     if (!folder.cancelled && state.q.trim()) sv.scheduleSearch();
   }
@@ -206,7 +207,7 @@
     if (NATIVE || state.picked.checking) return;
     var batch = [];
     for (var i = 0; i < state.shown && i < state.results.length; i++) {
-      var item = state.results[i];
+      var item = state.results.at(i);
       if (item.h && !item.checked) batch.push(item);
     }
     if (!batch.length) return;

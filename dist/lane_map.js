@@ -413,7 +413,7 @@
     }
     var index = Number(g.getAttribute("data-idx"));
     state.sel = index;
-    var item = state.results[index];
+    var item = state.results.at(index);
     if (item && sv.canPreview(item)) sv.openPreview(item);
   }
 

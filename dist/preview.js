@@ -225,6 +225,7 @@
         if (item.z == null) {
           item.z = file.size;
           item.t = file.lastModified;
+          sv.datesChanged();
         }
         if (file.size === 0) {
           showMessage("This file is empty.");

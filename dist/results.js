@@ -104,7 +104,7 @@
     var previousKey = null;
     var grouped = state.group !== "none" && state.groups;
     for (var i = 0; i < state.shown; i++) {
-      var item = state.results[i];
+      var item = state.results.at(i);
       if (grouped) {
         var key = sv.groupKey(item, state.group);
         if (key !== previousKey) {
@@ -156,7 +156,7 @@
   }
   function enterInSearch() {
     if (state.navigated && state.sel >= 0) {
-      var item = state.results[state.sel];
+      var item = state.results.at(state.sel);
       if (item && sv.canPreview(item)) sv.openPreview(item);
       return;
     }
@@ -169,12 +169,12 @@
     var index = Number(row.dataset.i);
     select(index, false);
     var button = event.target.closest("button[data-act]");
-    if (button) runRowAction(button.dataset.act, state.results[index]);
+    if (button) runRowAction(button.dataset.act, state.results.at(index));
   }
   function onResultsDoubleClick(event) {
     var row = event.target.closest(".row");
     if (!row || event.target.closest("button")) return;
-    var item = state.results[Number(row.dataset.i)];
+    var item = state.results.at(Number(row.dataset.i));
     if (item && sv.canPreview(item)) sv.openPreview(item);
   }
   function runRowAction(act, item) {

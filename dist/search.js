@@ -4,7 +4,7 @@
   "use strict";
   var DAY = sv.DAY, KIND_NAME = sv.KIND_NAME, AGES = sv.AGES, TYPE_OF = sv.TYPE_OF, UNIT = sv.UNIT, WHEN = sv.WHEN,
     PERIOD_DAYS = sv.PERIOD_DAYS, fmtSize = sv.fmtSize, extOf = sv.extOf, dirOf = sv.dirOf, kindKey = sv.kindKey,
-    refNow = sv.refNow;
+    refNow = sv.refNow, NO_DATE = sv.NO_DATE;
 
   // ---- Search pipeline ------------------------------------------------------------------------------
   // The words of a query as typed: runs of non-space, or a phrase in double quotes (the closing quote
@@ -173,72 +173,108 @@
 
   // The answer to one query over the lists of a scope. `query`: pq (from parseQuery), kind and age
   // (the sidebar's filters), inBin, group (a grouping mode or "none") and now (the clock scores are
-  // read against). The counts are per kind before the kind filter, for the facets.
+  // read against). The counts are per kind before the kind filter, for the facets. With many matches
+  // and no grouping, the results order their first rows only until more are read (see ranking.js).
   function runQuery(lists, query) {
     var pq = query.pq;
-    var toks = pq.toks;
-    var phrase = toks.join(" ");
-    var recentWeight = query.inBin ? SCORE.recentInBin : SCORE.recent;
-    var fade = SCORE.recentFadeDays * DAY;
-    var now = query.now;
-    var counts = {};
     var count = 0;
-    var space = spaceFor(0);
+    var space = sv.takeSpace(0);
+    var tally = { counts: new Uint32Array(256), seen: [] };
     if (findsAnything(pq, query.inBin)) {
       var listed = 0;
       for (var n = 0; n < lists.length; n++) listed += lists[n].length;
-      space = spaceFor(listed);
-      // Each match is kept as its list and its place in it, with its score and name length.
-      var fromList = space.fromList;
-      var fromAt = space.fromAt;
-      var scores = space.scores;
-      var lengths = space.lengths;
-      var filtering = pq.any || query.age !== "any";
-      var days = pq.days || ageOf(query.age)[2];
-      var cal = pq.days ? pq.cal : undefined;
-      var kindFilter = query.kind;
-      var oneWord = toks.length === 1;
+      space = sv.takeSpace(listed);
+      var match = matcher(pq, query);
       for (var l = 0; l < lists.length; l++) {
-        var list = lists[l];
-        for (var i = 0; i < list.length; i++) {
-          var item = list[i];
-          if (filtering && !passesFilters(item, pq, days, cal)) continue;
-          var inName = true;
-          var matched = true;
-          var at = -1;
-          for (var w = 0; w < toks.length; w++) {
-            if (item.lp.indexOf(toks[w]) < 0) {
-              matched = false;
-              break;
-            }
-            if (inName) {
-              at = item.ln.indexOf(toks[w]);
-              if (at < 0) inName = false;
-            }
-          }
-          if (!matched) continue;
-          var kind = kindKey(item);
-          counts[kind] = (counts[kind] || 0) + 1;
-          if (kindFilter !== "all" && kind !== kindFilter) continue;
-          var score = oneWord ? oneWordScore(item, phrase, at) : matchScore(item, toks, phrase, inName);
-          if (item.t != null) score += recentWeight * Math.exp(-(now - item.t) / fade);
-          if (item.native && item.s === "files") score += filesSourceAdjustment(item);
-          fromList[count] = l;
-          fromAt[count] = i;
-          scores[count] = score;
-          lengths[count] = item.n.length;
-          count++;
-        }
+        var columns = match.filtering ? null : sv.columnsFor(lists[l], filesSourceAdjustment);
+        count = columns ? matchColumns(lists[l], l, columns, match, space, count, tally) : matchItems(lists[l], l, match, space, count, tally);
       }
     }
-    var order = rankOrder(count, space.scores, space.lengths);
-    var results = new Array(count);
-    for (var r = 0; r < count; r++) {
-      var o = order[r];
-      results[r] = lists[space.fromList[o]][space.fromAt[o]];
-    }
-    if (query.group !== "none" && results.length) return groupResults(results, query.group, counts);
+    var grouping = query.group !== "none";
+    var results = sv.rankedItems(lists, space, count, grouping && count > 0);
+    var counts = {};
+    tally.seen.forEach(function (id) {
+      counts[sv.kindNames[id]] = tally.counts[id];
+    });
+    if (grouping && results.length) return groupResults(results, query.group, counts);
     return { results: results, counts: counts, groups: null };
+  }
+  // What every item of one search is held against.
+  function matcher(pq, query) {
+    var need = 0;
+    pq.toks.forEach(function (tok) {
+      need |= sv.letterMask(tok);
+    });
+    return {
+      toks: pq.toks, phrase: pq.toks.join(" "), oneWord: pq.toks.length === 1, pq: pq,
+      letter: pq.toks.length === 1 ? sv.soleLetter(pq.toks[0]) : -1, need: need,
+      filtering: pq.any || query.age !== "any", days: pq.days || ageOf(query.age)[2], cal: pq.days ? pq.cal : undefined,
+      kind: query.kind === "all" ? -1 : sv.kindId(query.kind),
+      recentWeight: query.inBin ? SCORE.recentInBin : SCORE.recent, fade: SCORE.recentFadeDays * DAY, now: query.now
+    };
+  }
+  // Where the words are in the item's strings: its score before recency, or -1 for no match.
+  function wordsScore(item, match) {
+    var toks = match.toks;
+    var inName = true;
+    var at = -1;
+    for (var w = 0; w < toks.length; w++) {
+      if (item.lp.indexOf(toks[w]) < 0) return -1;
+      if (inName) {
+        at = item.ln.indexOf(toks[w]);
+        if (at < 0) inName = false;
+      }
+    }
+    return match.oneWord ? oneWordScore(item, match.phrase, at) : matchScore(item, toks, match.phrase, inName);
+  }
+  // Counts a match's kind; false when the kind filter leaves it out.
+  function counted(kind, match, tally) {
+    if (tally.counts[kind]++ === 0) tally.seen.push(kind);
+    return match.kind < 0 || kind === match.kind;
+  }
+  function keep(space, count, l, i, score, length) {
+    space.fromList[count] = l;
+    space.fromAt[count] = i;
+    space.scores[count] = score;
+    space.lengths[count] = length;
+  }
+  // The matches of one list, item by item; returns the new count of matches.
+  function matchItems(list, l, match, space, count, tally) {
+    for (var i = 0; i < list.length; i++) {
+      var item = list[i];
+      if (match.filtering && !passesFilters(item, match.pq, match.days, match.cal)) continue;
+      var score = wordsScore(item, match);
+      if (score < 0 || !counted(sv.kindId(kindKey(item)), match, tally)) continue;
+      if (item.t != null) score += match.recentWeight * Math.exp(-(match.now - item.t) / match.fade);
+      if (item.native && item.s === "files") score += filesSourceAdjustment(item);
+      keep(space, count++, l, i, score, item.n.length);
+    }
+    return count;
+  }
+  // The same from the list's columns: the letter masks rule out items without reading them, and a
+  // query of one letter a–z reads no item at all.
+  function matchColumns(list, l, columns, match, space, count, tally) {
+    var need = match.need;
+    var letter = match.letter;
+    var path = columns.path;
+    var name = columns.name;
+    for (var i = 0; i < list.length; i++) {
+      if ((path[i] & need) !== need) continue;
+      var score;
+      if (letter < 0) {
+        score = wordsScore(list[i], match);
+        if (score < 0) continue;
+      } else if ((name[i] & need) === 0) score = SCORE.elsewhere;
+      else if (columns.first[i] !== letter) score = SCORE.nameContains;
+      else score = columns.nameLength[i] === 1 ? SCORE.exactName : SCORE.nameStarts;
+      if (!counted(columns.kind[i], match, tally)) continue;
+      var t = columns.time[i];
+      if (t !== NO_DATE) score += match.recentWeight * Math.exp(-(match.now - t) / match.fade);
+      var adjust = columns.adjust[i];
+      if (adjust === adjust) score += adjust;
+      keep(space, count++, l, i, score, columns.length[i]);
+    }
+    return count;
   }
 
   function urlHost(url) {
@@ -279,128 +315,6 @@
     return { results: grouped, counts: counts, groups: groups };
   }
 
-  // ---- Search pipeline: ranking many matches ----------------------------------------------------------
-  // A picked folder can match hundreds of thousands of items in one keystroke, more than a comparator
-  // sort can order in a frame. A stable radix sort gives the very same order (score highest first,
-  // then the shorter name, then list order) in a few linear passes.
-  var RADIX_FROM = 2048;
-  var DIGIT_BITS = 11; // a pass's counts stay in the fastest cache
-  var rankCounts = new Uint32Array((1 << DIGIT_BITS) + 1);
-  // Where in a score's two 32-bit halves the high one sits, on this machine's byte order.
-  var HIGH_HALF = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1 ? 1 : 0;
-  // The matches of a search and the keys that rank them, kept between searches: a keystroke over a
-  // big folder allocates none of them again (nor makes the collector walk the folder to free them).
-  var rankSpace = null;
-
-  function spaceFor(size) {
-    if (rankSpace && rankSpace.scores.length >= size) return rankSpace;
-    var room = Math.max(size, 1024, rankSpace ? 2 * rankSpace.scores.length : 0);
-    var words = function () {
-      return new Uint32Array(room);
-    };
-    var negated = new Float64Array(room);
-    rankSpace = {
-      fromList: new Uint16Array(room), fromAt: words(), scores: new Float64Array(room), lengths: words(),
-      negated: negated, halves: new Uint32Array(negated.buffer), high: words(), low: words(), keyLengths: words(),
-      index: words(), toIndex: words(), toHigh: words(), toLow: words(), toLengths: words()
-    };
-    return rankSpace;
-  }
-  // The order (indices into `matched`) of the matches by their scores.
-  function rankMatches(matched, scores) {
-    var lengths = new Uint32Array(matched.length);
-    for (var i = 0; i < matched.length; i++) lengths[i] = matched[i].n.length;
-    return rankOrder(matched.length, scores, lengths);
-  }
-  // The order of the first `count` matches: the score highest first, then the shorter name, then the
-  // order they were found in.
-  function rankOrder(count, scores, nameLengths) {
-    if (count < RADIX_FROM) {
-      var order = new Array(count);
-      for (var i = 0; i < count; i++) order[i] = i;
-      return order.sort(function (a, b) {
-        return scores[b] - scores[a] || nameLengths[a] - nameLengths[b] || a - b;
-      });
-    }
-    // A stable radix sort gives the very same order in a few linear passes. Its keys sort upwards as
-    // unsigned numbers: the bits of the negated score, with the sign bit flipped for positive values
-    // and every bit flipped for negative ones.
-    var space = spaceFor(count);
-    var negated = space.negated;
-    var halves = space.halves;
-    var high = space.high;
-    var low = space.low;
-    var lengths = space.keyLengths;
-    var index = space.index;
-    for (var k = 0; k < count; k++) {
-      negated[k] = -scores[k] || 0;
-      var h = halves[2 * k + HIGH_HALF];
-      var l = halves[2 * k + 1 - HIGH_HALF];
-      if (h >= 0x80000000) {
-        high[k] = ~h >>> 0;
-        low[k] = ~l >>> 0;
-      } else {
-        high[k] = (h | 0x80000000) >>> 0;
-        low[k] = l;
-      }
-      lengths[k] = Math.min(nameLengths[k], 65535);
-      index[k] = k;
-    }
-    // Least significant first, each pass stable: the name length, then the score's 64 bits. Each pass
-    // moves the keys along with their indices, so the next one reads them in order rather than all
-    // over memory; keys that no later pass reads stay behind.
-    var toIndex = space.toIndex;
-    var toHigh = space.toHigh;
-    var toLow = space.toLow;
-    var toLengths = space.toLengths;
-    var swap;
-    for (var p = 0; p < RADIX_PASSES.length; p++) {
-      var keyName = RADIX_PASSES[p][0];
-      var shift = RADIX_PASSES[p][1];
-      var digits = keyName === "length" ? lengths : keyName === "low" ? low : high;
-      var mask = (1 << Math.min(DIGIT_BITS, 32 - shift)) - 1;
-      if (!countDigits(digits, shift, mask, count)) continue;
-      var moveLow = keyName !== "high";
-      var moveLengths = keyName === "length";
-      for (var j = 0; j < count; j++) {
-        var at = rankCounts[(digits[j] >>> shift) & mask]++;
-        toIndex[at] = index[j];
-        toHigh[at] = high[j];
-        if (moveLow) toLow[at] = low[j];
-        if (moveLengths) toLengths[at] = lengths[j];
-      }
-      swap = index;
-      index = toIndex;
-      toIndex = swap;
-      swap = high;
-      high = toHigh;
-      toHigh = swap;
-      if (moveLow) {
-        swap = low;
-        low = toLow;
-        toLow = swap;
-      }
-      if (moveLengths) {
-        swap = lengths;
-        lengths = toLengths;
-        toLengths = swap;
-      }
-    }
-    return index.subarray(0, count);
-  }
-  var RADIX_PASSES = [["length", 0], ["length", 11], ["low", 0], ["low", 11], ["low", 22], ["high", 0], ["high", 11], ["high", 22]];
-  // Counts the keys per digit into where each digit's keys start; false when every key has the same
-  // digit, so the pass would move nothing.
-  function countDigits(digits, shift, mask, count) {
-    rankCounts.fill(0);
-    for (var i = 0; i < count; i++) rankCounts[((digits[i] >>> shift) & mask) + 1]++;
-    for (var d = 1; d <= mask + 1; d++) {
-      if (rankCounts[d] === count) return false;
-      rankCounts[d] += rankCounts[d - 1];
-    }
-    return true;
-  }
-
-  Object.assign(sv, { SCORE, parseQuery, queryWords, ageOf, passesFilters, findsAnything, runQuery, rankMatches,
+  Object.assign(sv, { SCORE, parseQuery, queryWords, ageOf, passesFilters, findsAnything, runQuery,
     groupKey, groupLabel });
 })(window.Sorvane);

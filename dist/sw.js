@@ -14,6 +14,8 @@ var APP_FILES = [
   "demo-data.js",
   "base.js",
   "state.js",
+  "match_columns.js",
+  "ranking.js",
   "search.js",
   "core_link.js",
   "folders.js",

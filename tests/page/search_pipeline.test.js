@@ -12,7 +12,7 @@ const { DIST } = require("./page_files");
 function loadPipeline() {
   const context = vm.createContext({ navigator: {} });
   context.window = context;
-  for (const name of ["base.js", "search.js"]) vm.runInContext(fs.readFileSync(path.join(DIST, name), "utf8"), context, { filename: name });
+  for (const name of ["base.js", "match_columns.js", "ranking.js", "search.js"]) vm.runInContext(fs.readFileSync(path.join(DIST, name), "utf8"), context, { filename: name });
   return context.Sorvane;
 }
 const sv = loadPipeline();
