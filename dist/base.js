@@ -160,6 +160,24 @@
     return (value < 10 ? value.toFixed(1) : String(Math.round(value))) + " " + units[unit];
   }
   var relativeFormat = window.Intl && Intl.RelativeTimeFormat ? new Intl.RelativeTimeFormat(undefined, { numeric: "auto" }) : null;
+  // The formatters answer the same for the same value all along (their locale and time zone are fixed
+  // when made), and a keystroke asks them for a hundred rows: each text is made once.
+  var FORMATTED_MAX = 4096;
+  function remembered(cache, key, make) {
+    var text = cache.get(key);
+    if (text === undefined) {
+      if (cache.size >= FORMATTED_MAX) cache.clear();
+      text = make();
+      cache.set(key, text);
+    }
+    return text;
+  }
+  var relativeTexts = new Map();
+  function relative(value, unit) {
+    return remembered(relativeTexts, unit + (Object.is(value, -0) ? "-0" : value), function () {
+      return relativeFormat.format(value, unit);
+    });
+  }
   // `now` is the clock the time is read against: the demo computer's for demo items.
   function fmtAgo(t, now) {
     if (t == null) return "–";
@@ -168,12 +186,12 @@
     var diff = (t - from) / 1000;
     var secs = Math.abs(diff);
     var sign = diff < 0 ? -1 : 1;
-    if (secs < 60) return relativeFormat.format(sign * Math.round(secs), "second");
-    if (secs < 3600) return relativeFormat.format(sign * Math.round(secs / 60), "minute");
-    if (secs < 86400) return relativeFormat.format(sign * Math.round(secs / 3600), "hour");
-    if (secs < 30 * 86400) return relativeFormat.format(calendarDays(from, t), "day");
-    if (secs < 365 * 86400) return relativeFormat.format(sign * Math.round(secs / (30 * 86400)), "month");
-    return relativeFormat.format(sign * Math.round(secs / (365 * 86400)), "year");
+    if (secs < 60) return relative(sign * Math.round(secs), "second");
+    if (secs < 3600) return relative(sign * Math.round(secs / 60), "minute");
+    if (secs < 86400) return relative(sign * Math.round(secs / 3600), "hour");
+    if (secs < 30 * 86400) return relative(calendarDays(from, t), "day");
+    if (secs < 365 * 86400) return relative(sign * Math.round(secs / (30 * 86400)), "month");
+    return relative(sign * Math.round(secs / (365 * 86400)), "year");
   }
   // Local calendar days from one time to another, as the age filters count them: 35 hours before
   // ten in the morning is two days ago, not yesterday.
@@ -183,8 +201,12 @@
     return Math.round((Date.UTC(b.getFullYear(), b.getMonth(), b.getDate()) - Date.UTC(a.getFullYear(), a.getMonth(), a.getDate())) / 86400000);
   }
   var dateFormat = new Intl.DateTimeFormat(undefined, { year: "numeric", month: "numeric", day: "numeric", hour: "numeric", minute: "numeric", second: "numeric" });
+  var dateTexts = new Map();
   function fmtDate(t) {
-    return t == null ? "–" : dateFormat.format(t);
+    if (t == null) return "–";
+    return remembered(dateTexts, t, function () {
+      return dateFormat.format(t);
+    });
   }
   function extOf(name) {
     var dot = name.lastIndexOf(".");
