@@ -51,6 +51,14 @@
     return id;
   }
 
+  // Every kind an item can have (kindKey's answers), numbered before any search.
+  Object.keys(sv.KIND_LABEL).forEach(kindId);
+  // The number of a kind already met, or -2 for one no item has (so a filter by it keeps nothing).
+  function knownKindId(kind) {
+    var id = kindIds[kind];
+    return id === undefined ? -2 : id;
+  }
+
   // Dates change under a listed item (a picked file's date read later, or on preview): the page says
   // so, and every list's dates are read again before the next search over it.
   var datesRead = 0;
@@ -121,5 +129,5 @@
     columns.dates = datesRead;
   }
 
-  Object.assign(sv, { NO_DATE, letterMask, soleLetter, kindId, kindNames, datesChanged, columnsFor });
+  Object.assign(sv, { NO_DATE, letterMask, soleLetter, kindId, knownKindId, kindNames, datesChanged, columnsFor });
 })(window.Sorvane);

@@ -199,6 +199,7 @@
     if (grouping && results.length) return groupResults(results, query.group, counts);
     return { results: results, counts: counts, groups: null };
   }
+  var EVERY_KIND = -1;
   // What every item of one search is held against.
   function matcher(pq, query) {
     var need = 0;
@@ -209,7 +210,7 @@
       toks: pq.toks, phrase: pq.toks.join(" "), oneWord: pq.toks.length === 1, pq: pq,
       letter: pq.toks.length === 1 ? sv.soleLetter(pq.toks[0]) : -1, need: need,
       filtering: pq.any || query.age !== "any", days: pq.days || ageOf(query.age)[2], cal: pq.days ? pq.cal : undefined,
-      kind: query.kind === "all" ? -1 : sv.kindId(query.kind),
+      kind: query.kind === "all" ? EVERY_KIND : sv.knownKindId(query.kind),
       recentWeight: query.inBin ? SCORE.recentInBin : SCORE.recent, fade: SCORE.recentFadeDays * DAY, now: query.now
     };
   }
@@ -230,7 +231,7 @@
   // Counts a match's kind; false when the kind filter leaves it out.
   function counted(kind, match, tally) {
     if (tally.counts[kind]++ === 0) tally.seen.push(kind);
-    return match.kind < 0 || kind === match.kind;
+    return match.kind === EVERY_KIND || kind === match.kind;
   }
   function keep(space, count, l, i, score, length) {
     space.fromList[count] = l;

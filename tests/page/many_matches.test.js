@@ -175,3 +175,15 @@ test("an answer replaced by a later search does not hand out rows it no longer h
   assert.equal(key(first.results.at(5)), firstRows[5], "its first rows stay");
   assert.throws(() => first.results.at(firstRows.length - 1), /later search/);
 });
+
+test("a kind filter on the very first search of a page keeps that kind's items", () => {
+  const fresh = loadPipeline();
+  const list = generated(9000, 41, {});
+  for (const kind of ["img", "folder", "doc"]) {
+    const q = { text: "a", kind };
+    const answer = fresh.runQuery([list], { pq: fresh.parseQuery("a"), kind, age: "any", inBin: false, group: "none", now: NOW });
+    const expected = reference([list], q);
+    assert.ok(expected.paths.length > 0, kind);
+    assert.deepEqual(Array.from(answer.results, key), expected.paths, kind);
+  }
+});
