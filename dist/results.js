@@ -75,13 +75,21 @@
     });
     $("facets").hidden = total === 0;
     if (!total) return;
-    var chips = [html`<button type="button" class="fchip" data-kind="all" aria-pressed="${state.kind === "all"}">All <span class="n">${nf(total)}</span></button>`];
+    // The chips are made again only when the kinds shown change; a keystroke mostly changes the numbers.
+    var chips = [html`<button type="button" class="fchip" data-kind="all" aria-pressed="${state.kind === "all"}">All <span class="n"></span></button>`];
+    var numbers = [total];
     KINDS.forEach(function (k) {
       var id = k[0];
       if (id === "all" || (!counts[id] && state.kind !== id)) return;
-      chips.push(html`<button type="button" class="fchip" data-kind="${id}" aria-pressed="${state.kind === id}"><span class="kdot k-${id}" aria-hidden="true"></span>${k[1]} <span class="n">${nf(counts[id] || 0)}</span></button>`);
+      chips.push(html`<button type="button" class="fchip" data-kind="${id}" aria-pressed="${state.kind === id}"><span class="kdot k-${id}" aria-hidden="true"></span>${k[1]} <span class="n"></span></button>`);
+      numbers.push(counts[id] || 0);
     });
-    sv.setMarkup($("facetKinds"), html`${chips}`);
+    var box = $("facetKinds");
+    sv.setMarkup(box, html`${chips}`);
+    var shown = box.querySelectorAll(".n");
+    numbers.forEach(function (n, i) {
+      sv.setText(shown[i], nf(n));
+    });
     $("facetAge").value = state.age;
     $("groupSeg").querySelectorAll("button").forEach(function (b) {
       b.setAttribute("aria-pressed", b.dataset.group === state.group ? "true" : "false");
