@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run package test test-core test-asan test-tsan test-page test-shell bench format format-check clean
+.PHONY: all deps build run package test test-core test-asan test-tsan test-page test-shell bench fuzz format format-check clean
 
 all: build
 
@@ -29,6 +29,12 @@ test:
 	scripts/deps.sh test
 	scripts/test.sh
 
+# Each fuzz target for FUZZ_SECONDS (all at once), from its seeds in tests/fuzz/corpus.
+FUZZ_SECONDS ?= 300
+fuzz:
+	scripts/deps.sh test
+	scripts/fuzz.sh $(FUZZ_SECONDS) build-fuzz
+
 bench: build
 	scripts/deps.sh bench
 	bench/run.sh $(BUILD)
@@ -40,4 +46,4 @@ format-check:
 	find src tests bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz

@@ -9,11 +9,12 @@ app=(libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev librsvg2-bin)
 # `make package`: CPack's Debian generator asks dpkg-shlibdeps (dpkg-dev) for Depends, finding the
 # programs with file.
 package=(dpkg-dev file)
+# clang and libclang-rt-dev: libFuzzer and the sanitizers for the fuzz targets (`make fuzz`).
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev plocate trash-cli libglib2.0-bin
       sqlite3 chromium xvfb xdotool x11-utils openbox webkit2gtk-driver dbus dbus-x11 weston
       python3-dbus python3-gi clang-format
       python3 util-linux e2fsprogs fonts-noto-color-emoji shellcheck clang-tidy desktop-file-utils
-      appstream lintian man-db)
+      appstream lintian man-db clang libclang-rt-dev)
 bench=(fd-find jdupes fdupes rmlint duff hyperfine python3-gi gir1.2-gtk-3.0 gir1.2-webkit2-4.1)
 
 case "${1:-all}" in

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the core and host tests in a plain build, again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer, a build and Debian package
+# UndefinedBehaviorSanitizer, the fuzz targets for 30 s each (all at once), the concurrency tests
+# under ThreadSanitizer, a build and Debian package
 # made as on a machine without the test packages, then the page and window tests where they exist.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +33,9 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure_and_build build-asan -DSORVANE_SANITIZE=address,undefined -DSORVANE_APP=OFF -DSORVANE_TESTS=ON -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== fuzz targets, a short run each under AddressSanitizer + UndefinedBehaviorSanitizer"
+scripts/fuzz.sh 30 build-fuzz
 
 echo "== ThreadSanitizer (concurrency tests)"
 configure_and_build build-tsan -DSORVANE_SANITIZE=thread -DSORVANE_APP=OFF -DSORVANE_TESTS=ON -DCMAKE_BUILD_TYPE=Debug

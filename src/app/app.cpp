@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "bring_forward.hpp"
-#include "engine_end.hpp"
 #include "folder_picker.hpp"
 #include "global_shortcut.hpp"
 #include "help_text.hpp"
@@ -42,11 +41,6 @@ std::optional<std::string> launch_search(int argc, char** argv) {
     return std::nullopt;
 }
 
-// Closing the window ends the app; after the main loop has ended it is closed on the way out.
-void on_window_destroyed(GtkWidget*, gpointer) {
-    if (gtk_main_level() > 0) gtk_main_quit();
-}
-
 GtkWindow* create_main_window(WebKitWebView* view) {
     GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_widget_set_name(GTK_WIDGET(window), MAIN_WINDOW_LABEL);
@@ -57,7 +51,7 @@ GtkWindow* create_main_window(WebKitWebView* view) {
     // Files dropped on the window are the window's, not the page's.
     gtk_drag_dest_unset(GTK_WIDGET(view));
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), nullptr);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     return window;
 }
 
@@ -100,10 +94,7 @@ int run_app(int argc, char** argv) {
     gtk_window_present(window);
     load_page_when_ready(load, view);
     register_global_shortcut(view);
-    // The window's own close destroys it; a signal leaves it to be closed here.
-    g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
     gtk_main();
-    end_page_engine(window);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/json.hpp"
 #include "lib/bridge.hpp"
+#include "lib/request.hpp"
 #include "page_scheme.hpp"
 
 namespace sorvane::app {
@@ -85,14 +86,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         return TRUE;
     }
     char* text = jsc_value_to_string(value);
-    Json message = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    auto request = decode_request(text);
     g_free(text);
-    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-        answer_later(pending, fail("a call must name its command"));
+    if (!request) {
+        answer_later(pending, Failure{request.error()});
         return TRUE;
     }
-    Json args = message.contains("args") ? std::move(message["args"]) : Json::object();
-    dispatch(message["cmd"].get<std::string>(), std::move(args),
+    dispatch(request->command, std::move(request->args),
              [pending](const Result<Json>& answer) { answer_later(pending, answer); });
     return TRUE;
 }

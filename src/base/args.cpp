@@ -107,9 +107,23 @@ Result<bool> ArgReader::boolean(std::string_view key) {
     return (*value)->get<bool>();
 }
 
+std::optional<Failure> ArgReader::check_path(std::string_view key, std::string_view path) const {
+    if (path.find('\0') == std::string_view::npos) return std::nullopt;
+    return invalid(key, "a path cannot hold a NUL character");
+}
+
+Result<std::vector<std::string>> ArgReader::paths(std::string_view key) {
+    auto out = texts(key);
+    if (!out) return out;
+    for (const auto& path : *out)
+        if (auto refused = check_path(key, path)) return std::move(*refused);
+    return out;
+}
+
 Result<std::string> ArgReader::path(std::string_view key, std::string_view bytes_key) {
     auto text_value = text(key);
     if (!text_value) return Failure{text_value.error()};
+    if (auto refused = check_path(key, *text_value)) return std::move(*refused);
     auto escaped = optional_text(bytes_key);
     if (!escaped) return Failure{escaped.error()};
     std::string refusal;
@@ -123,6 +137,7 @@ Result<std::optional<std::string>> ArgReader::optional_path(std::string_view key
     auto text_value = optional_text(key);
     if (!text_value) return Failure{text_value.error()};
     if (!*text_value) return std::optional<std::string>();
+    if (auto refused = check_path(key, **text_value)) return std::move(*refused);
     auto escaped = optional_text(bytes_key);
     if (!escaped) return Failure{escaped.error()};
     std::string refusal;

@@ -23,10 +23,16 @@ class ArgReader {
     Result<std::optional<std::uint64_t>> optional_count(std::string_view key);
     Result<bool> boolean(std::string_view key);
     // A path: the text under `key`, or the exact bytes escaped under `bytes_key` when it is sent
-    // (see path_bytes.hpp); a form that does not name exactly one file is refused.
+    // (see path_bytes.hpp); a form that does not name exactly one file is refused, and so is a
+    // NUL character, since the system would end the path there and act on a shorter one
+    // ("/etc/passwd\0.png" is "/etc/passwd").
     Result<std::string> path(std::string_view key, std::string_view bytes_key);
     Result<std::optional<std::string>> optional_path(std::string_view key,
                                                      std::string_view bytes_key);
+    // Texts that name files (ids of Trash items): as texts(), but a NUL character is refused.
+    Result<std::vector<std::string>> paths(std::string_view key);
+    // The refusal of a path inside a record argument (`key`) that holds a NUL character.
+    std::optional<Failure> check_path(std::string_view key, std::string_view path) const;
 
     // The raw value of a required key, for records that decode themselves.
     Result<Json*> required(std::string_view key);

@@ -34,6 +34,8 @@ Result<std::optional<std::string>> decode_keep(const ArgReader& reader, const Js
     if (!keep->is_string())
         return reader.invalid("items", "invalid type: " + describe_json_type(*keep) +
                                            ", expected a string or null for `keep`");
+    if (auto refused = reader.check_path("items", keep->get_ref<const std::string&>()))
+        return std::move(*refused);
     return std::optional<std::string>(keep->get<std::string>());
 }
 
@@ -59,6 +61,8 @@ Result<TrashItem> decode_item(const ArgReader& reader, const Json& item) {
     if (!path->is_string())
         return reader.invalid("items", "invalid type: " + describe_json_type(*path) +
                                            ", expected a string for `path`");
+    if (auto refused = reader.check_path("items", path->get_ref<const std::string&>()))
+        return std::move(*refused);
     auto decoded_keep = decode_keep(reader, keep);
     if (!decoded_keep) return Failure{decoded_keep.error()};
     auto path_bytes = exact_path(reader, item, "path_bytes", path->get<std::string>());

@@ -1,6 +1,7 @@
 #include "move_copies.hpp"
 
 #include <filesystem>
+#include <mutex>
 #include <unordered_set>
 
 #include "latest_scan.hpp"
@@ -19,6 +20,15 @@ constexpr const char* GONE = "no longer there";
 constexpr const char* NOT_REGULAR = "not a regular file";
 constexpr const char* KEEP_CHOSEN = "the copy to keep was also chosen, so this one stays";
 constexpr const char* NOT_A_COPY = "no longer an exact copy of the file being kept";
+
+// Held from the last look at a pair to the end of its move, by every clean-up call: two calls in
+// flight that each keep the other's file ("move a, keep b" and "move b, keep a") would otherwise
+// both find their copy in place and both move, leaving no copy at all. With the gate, the second
+// finds the first one's file gone (and out of the latest scan) and keeps its own.
+std::mutex& move_gate() {
+    static std::mutex gate;
+    return gate;
+}
 
 // Whether two names lead to one directory entry, as "/a/b" and "/a/link-to-a/b" do: moving one
 // would take the other with it. Names that cannot be resolved count as the same, to be safe.
@@ -75,14 +85,17 @@ class Mover {
         }
 
         if (before_move_) before_move_(item);
-        // Look again right before the move: either file may have changed since it was read.
+        // The last look and the move are one step with respect to every other move.
+        std::lock_guard gate(move_gate());
+        // Look again right before the move: either file may have changed since it was read, and
+        // another call may have moved the copy that was to stay.
         const auto now = state_of(path);
         if (!now) return skip(path, GONE);
         if (now->kind != FileState::Kind::Regular) return skip(path, NOT_REGULAR);
         if (compared) {
             const auto kept_now = state_of(*item.keep);
             if (!now->unchanged_since(compared->moved) || !kept_now ||
-                !kept_now->unchanged_since(compared->kept))
+                !kept_now->unchanged_since(compared->kept) || !latest_scan().contains(*item.keep))
                 return skip(path, NOT_A_COPY);
         }
 

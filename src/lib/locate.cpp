@@ -97,6 +97,8 @@ Result<std::optional<Scope>> decode_scope(ArgReader& reader) {
     if (!path->is_string())
         return reader.invalid("scope",
                               "invalid type: " + describe_json_type(*path) + ", expected a string");
+    if (auto refused = reader.check_path("scope", path->get_ref<const std::string&>()))
+        return std::move(*refused);
     auto indexed = value->find("indexed");
     if (indexed == value->end()) return reader.invalid("scope", "missing field `indexed`");
     if (!indexed->is_boolean())

@@ -46,6 +46,9 @@ Result<Job> prepare_reveal(Json& args) {
     if (!path) return Failure{path.error()};
     auto url = reader.optional_text("url");
     if (!url) return Failure{url.error()};
+    // The opener would end the address at a NUL and open a shorter one than was checked.
+    if (*url && url->value().find('\0') != std::string::npos)
+        return reader.invalid("url", "an address cannot hold a NUL character");
     return Job([path = std::move(*path), url = std::move(*url)] { return reveal(path, url); });
 }
 

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,8 +98,54 @@ std::optional<OpenFolder> OpenFolder::open_child(const char* name) const {
     const int fd = openat(fd_, name, FOLDER_FLAGS | O_NOFOLLOW);
     if (fd < 0) return std::nullopt;
     auto child = adopt(fd);
-    if (!child || child->mount_id_ != mount_id_) return std::nullopt;
+    if (!child) return std::nullopt;
+    if (child->mount_id_ != mount_id_) {
+        errno = EXDEV;
+        return std::nullopt;
+    }
     return child;
+}
+
+std::optional<OpenFolder> OpenFolder::open_below(std::string_view relative) const {
+    const std::string path = relative.empty() ? std::string(".") : std::string(relative);
+    if (path.front() == '/') {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    open_how how{};
+    // RESOLVE_NO_SYMLINKS refuses a link anywhere, the last name included, with ELOOP.
+    how.flags = FOLDER_FLAGS;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
+    const long fd = syscall(SYS_openat2, fd_, path.c_str(), &how, sizeof how);
+    if (fd >= 0) {
+        auto below = adopt(static_cast<int>(fd));
+        if (below && below->mount_id_ != mount_id_) {
+            errno = EXDEV;
+            return std::nullopt;
+        }
+        return below;
+    }
+    // ENOSYS: a kernel before 5.6; EPERM: a sandbox that filters the call. Anything else is the
+    // answer about this path.
+    if (errno != ENOSYS && errno != EPERM) return std::nullopt;
+    std::optional<OpenFolder> at;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string name = path.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            errno = EXDEV;
+            return std::nullopt;
+        }
+        auto next = (at ? *at : *this).open_child(name.c_str());
+        if (!next) return std::nullopt;
+        at = std::move(next);
+    }
+    if (!at) return adopt(openat(fd_, ".", FOLDER_FLAGS));  // "." or "./.": this folder again
+    return at;
 }
 
 std::optional<EntryMetadata> OpenFolder::metadata(const char* name) const {

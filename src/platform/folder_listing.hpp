@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/result.hpp"
 #include "file_info.hpp"
@@ -33,8 +34,16 @@ class OpenFolder {
     ~OpenFolder();
 
     // The sub-folder `name`, never through a link. Nothing when it cannot be opened or when it sits
-    // on another mount than this folder: a walk lists a mount point but never enters it.
+    // on another mount than this folder: a walk lists a mount point but never enters it. errno
+    // then says why (EXDEV for another mount).
     std::optional<OpenFolder> open_child(const char* name) const;
+
+    // The folder at `relative` ("a/b/c"; "" for this one) below this one, under the same rules at
+    // every step: never through a link, never onto another mount, never above this folder. The
+    // kernel resolves it in one call where it can (openat2 with RESOLVE_BENEATH,
+    // RESOLVE_NO_SYMLINKS, RESOLVE_NO_XDEV); otherwise it is opened one name at a time. errno says
+    // why when it cannot be opened.
+    std::optional<OpenFolder> open_below(std::string_view relative) const;
 
     // The entry's own metadata; nothing when it cannot be read.
     std::optional<EntryMetadata> metadata(const char* name) const;

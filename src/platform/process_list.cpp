@@ -260,34 +260,6 @@ std::optional<ProcessInfo> find_process(std::uint32_t pid) {
     return read_process(pid, *clock);
 }
 
-std::vector<ProcessInfo> own_child_processes() {
-    std::vector<ProcessInfo> children;
-    const auto clock = start_clock();
-    auto tasks = OpenFolder::open("/proc/self/task", OpenFolder::Follow::Link);
-    if (!clock || !tasks) return children;
-    // Each thread lists the children it started; any thread may have started one.
-    FolderListing listing(*tasks);
-    FolderListing::Entry entry;
-    while (listing.next(entry)) {
-        const std::string_view thread = entry.name;
-        if (thread == "." || thread == "..") continue;
-        const std::string list = "/proc/self/task/" + std::string(thread) + "/children";
-        const auto ids = read_proc_file(AT_FDCWD, list.c_str());
-        if (!ids) continue;
-        std::string_view rest = *ids;  // "PID PID ", maybe a line feed at the end
-        for (;;) {
-            const auto start = rest.find_first_not_of(" \n");
-            if (start == std::string_view::npos) break;
-            rest.remove_prefix(start);
-            const std::string_view id = rest.substr(0, rest.find_first_of(" \n"));
-            rest.remove_prefix(id.size());
-            if (auto pid = parse_number<std::uint32_t>(id))
-                if (auto info = read_process(*pid, *clock)) children.push_back(std::move(*info));
-        }
-    }
-    return children;
-}
-
 std::map<uid_t, std::string> user_names(const std::set<uid_t>& uids) {
     std::map<uid_t, std::string> names;
     std::vector<char> buffer(16384);

@@ -27,9 +27,6 @@ std::vector<ProcessInfo> list_processes();
 // One process by id while it is alive (not ended, not a zombie); nothing otherwise.
 std::optional<ProcessInfo> find_process(std::uint32_t pid);
 
-// The processes this process started that are still alive (ended but unreaped ones left out).
-std::vector<ProcessInfo> own_child_processes();
-
 // The account names of these user ids from the system's user database (NSS, so network accounts
 // too); ids without an account are left out.
 std::map<uid_t, std::string> user_names(const std::set<uid_t>& uids);

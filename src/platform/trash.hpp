@@ -22,7 +22,15 @@ struct BinEntry {
     std::string name;                // its name before it was trashed
     std::string origin_folder;       // the folder it was trashed from
     std::int64_t deletion_time = 0;  // seconds since 1970-01-01 UTC; 0 when unknown
-    std::string info_text;           // the info file as read, to notice a changed item at restore
+    // The mount point of a volume's trash, empty for the home trash: a volume's item goes back
+    // without a link anywhere on its way, so it never leaves that volume.
+    std::string volume_top;
+    // What tells, at restore, that the item and its info file are still the ones listed: a digest
+    // of the info file as read and the item's file identity. Only these are kept, never the
+    // info file's text, so a trash full of padded info files costs no more than a plain one.
+    std::uint64_t info_digest = 0;
+    std::uint64_t item_device = 0;
+    std::uint64_t item_inode = 0;
 };
 
 // Every item of the home trash and of each mounted volume's trash. Info files that are malformed,

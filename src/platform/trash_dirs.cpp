@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "environment.hpp"
+#include "folder_listing.hpp"
 #include "mounts.hpp"
 
 namespace sorvane::platform {
@@ -87,13 +89,41 @@ dev_t device_of_nearest(std::string path) {
     return info.st_dev;
 }
 
+// The mount of the nearest folder that exists at or above `path`, links followed.
+std::optional<std::uint64_t> mount_of_nearest(std::string path) {
+    for (;;) {
+        auto folder = OpenFolder::open(path, OpenFolder::Follow::Link);
+        if (folder) return folder->mount_id();
+        const auto slash = path.rfind('/');
+        if (slash == std::string::npos || path == "/") return std::nullopt;
+        path = slash == 0 ? "/" : path.substr(0, slash);
+    }
+}
+
+// A volume's trash is used only when its files/ and info/ (those that exist) are real folders on
+// the trash's own mount. A link there would let whoever controls the volume list and move files of
+// any other folder (the home folder included) as if they were trash items.
+bool parts_stay_on_volume(const std::string& trash) {
+    auto top = OpenFolder::open(trash, OpenFolder::Follow::NoLink);
+    if (!top) return false;
+    for (const char* part : {"files", "info"}) {
+        if (!top->open_child(part) && errno != ENOENT) return false;
+    }
+    return true;
+}
+
 bool on_device(const std::string& path, dev_t device) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && info.st_dev == device;
 }
 
-Failure no_usable_trash() {
-    return fail("its drive has no Trash that Sorvane may use");
+// Why a volume's trash cannot be used, from the errno of the step that failed: a trash that is not
+// ours (or that we may not create) is one Sorvane may not use; anything else, a full or read-only
+// drive above all, is the system's own reason.
+Failure no_usable_trash(int error) {
+    if (error == EPERM || error == EACCES || error == 0)
+        return fail("its drive has no Trash that Sorvane may use");
+    return fail("its drive's Trash cannot be made: " + std::string(std::strerror(error)));
 }
 
 }  // namespace
@@ -129,31 +159,43 @@ std::vector<TrashDir> existing_trash_dirs() {
     for (const auto& mount : read_mounts()) {
         if (is_pseudo_file_system(mount.fs_type)) continue;
         const std::string& top = mount.mount_point;
-        if (is_sticky_shared_trash(join(top, ".Trash")) && is_own_plain_folder(shared_trash(top)))
+        if (is_sticky_shared_trash(join(top, ".Trash")) && is_own_plain_folder(shared_trash(top)) &&
+            parts_stay_on_volume(shared_trash(top)))
             add(shared_trash(top), top, false);
-        if (is_own_plain_folder(own_trash(top))) add(own_trash(top), top, false);
+        if (is_own_plain_folder(own_trash(top)) && parts_stay_on_volume(own_trash(top)))
+            add(own_trash(top), top, false);
     }
     return dirs;
 }
 
 Result<TrashDir> trash_dir_for(const std::string& real_path, dev_t device) {
     const std::string home = home_trash_path();
-    if (device_of_nearest(home) == device) {
+    // The home trash takes items of its own mount only: a bind mount of the home file system
+    // shows the same device, but the kernel moves nothing from one mount to another, so such an
+    // item goes to the trash at the top of its own mount.
+    const auto slash = real_path.rfind('/');
+    const std::string folder = slash == 0 ? "/" : real_path.substr(0, slash);
+    const auto item_mount = mount_of_nearest(folder);
+    if (device_of_nearest(home) == device && item_mount && mount_of_nearest(home) == item_mount) {
         if (!make_folders(home) || !ensure_parts(home, true))
             return fail("the Trash folder " + home + " cannot be made: " + std::strerror(errno));
-        if (!on_device(home + "/files", device)) return no_usable_trash();
+        if (!on_device(home + "/files", device)) return no_usable_trash(0);
         return TrashDir{home, data_home(), true};
     }
     const std::string top = mount_point_of(real_path);
     if (is_sticky_shared_trash(join(top, ".Trash"))) {
         const std::string shared = shared_trash(top);
-        if (ensure_own_folder(shared) && ensure_parts(shared, false) && on_device(shared, device))
+        if (ensure_own_folder(shared) && ensure_parts(shared, false) && on_device(shared, device) &&
+            parts_stay_on_volume(shared))
             return TrashDir{shared, top, false};
     }
     const std::string own = own_trash(top);
-    if (ensure_own_folder(own) && ensure_parts(own, false) && on_device(own, device))
-        return TrashDir{own, top, false};
-    return no_usable_trash();
+    errno = 0;
+    if (ensure_own_folder(own) && ensure_parts(own, false)) {
+        if (on_device(own, device) && parts_stay_on_volume(own)) return TrashDir{own, top, false};
+        errno = 0;
+    }
+    return no_usable_trash(errno);
 }
 
 }  // namespace sorvane::platform

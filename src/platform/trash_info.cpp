@@ -167,7 +167,6 @@ std::optional<TrashInfo> parse_trash_info(std::string_view text) {
 }
 
 std::optional<std::string> read_info_file(int folder_fd, const std::string& name) {
-    constexpr off_t MAX_INFO_BYTES = off_t{64} * 1024;
     const int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat info {};
@@ -190,6 +189,15 @@ std::optional<std::string> read_info_file(int folder_fd, const std::string& name
 
 std::optional<std::string> read_info_file(const std::string& path) {
     return read_info_file(AT_FDCWD, path);
+}
+
+std::uint64_t info_digest(std::string_view text) {
+    std::uint64_t digest = 14695981039346656037ULL;
+    for (const unsigned char c : text) {
+        digest ^= c;
+        digest *= 1099511628211ULL;
+    }
+    return digest;
 }
 
 std::string info_path_of(const std::string& id) {

@@ -29,10 +29,15 @@ struct TrashInfo {
 // Nothing when the text has no [Trash Info] group, no Path=, two of them, or a bad one.
 std::optional<TrashInfo> parse_trash_info(std::string_view text);
 
-// The text of an info file: a plain file (not a link, not a pipe) of at most 64 KiB.
+// The text of an info file: a plain file (not a link, not a pipe) of at most MAX_INFO_BYTES.
+// Its longest honest form is a Path= of 4096 bytes, every one percent-encoded, and a date.
+inline constexpr long MAX_INFO_BYTES = 16L * 1024;
 std::optional<std::string> read_info_file(const std::string& path);
 // The same, for `name` inside the open folder `folder_fd`.
 std::optional<std::string> read_info_file(int folder_fd, const std::string& name);
+
+// A 64-bit digest of an info file's text (FNV-1a), to tell a changed file from the one listed.
+std::uint64_t info_digest(std::string_view text);
 
 // The info file that belongs to the item `id` (".../files/NAME" gives ".../info/NAME.trashinfo").
 std::string info_path_of(const std::string& id);

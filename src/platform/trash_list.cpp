@@ -50,12 +50,18 @@ std::optional<BinEntry> read_entry(const TrashDir& dir, const OpenFolders& folde
     entry.name = origin->substr(slash + 1);
     entry.origin_folder = slash == 0 ? "/" : origin->substr(0, slash);
     entry.deletion_time = info->deletion_time;
-    entry.info_text = std::move(*text);
+    if (!dir.home) entry.volume_top = dir.volume_top;
+    entry.info_digest = info_digest(*text);
+    entry.item_device = item.st_dev;
+    entry.item_inode = item.st_ino;
     return entry;
 }
 
 Result<bool> read_trash_dir(const TrashDir& dir, std::vector<BinEntry>& out) {
-    auto info = OpenFolder::open_if_present(dir.path + "/info", OpenFolder::Follow::Link);
+    // A volume's info/ and files/ are never reached through a link (the home trash is the user's
+    // own and may be).
+    const auto follow = dir.home ? OpenFolder::Follow::Link : OpenFolder::Follow::NoLink;
+    auto info = OpenFolder::open_if_present(dir.path + "/info", follow);
     if (!info)
         return fail("Could not read the Trash at " + to_valid_utf8(dir.path) + ": " + info.error());
     if (!*info) return true;
@@ -67,7 +73,7 @@ Result<bool> read_trash_dir(const TrashDir& dir, std::vector<BinEntry>& out) {
         if (ends_with_info_suffix(name)) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());  // a steady order for items deleted in one second
-    auto files = OpenFolder::open(dir.path + "/files", OpenFolder::Follow::Link);
+    auto files = OpenFolder::open(dir.path + "/files", follow);
     if (!files) return true;  // no items, so no entries
     const OpenFolders folders{(*info)->descriptor(), files->descriptor()};
     for (const auto& name : names) {

@@ -4,7 +4,6 @@
 
 #include <condition_variable>
 #include <cstdio>
-#include <iostream>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,10 +13,16 @@
 #include "find_command.hpp"
 #include "lib/about_arguments.hpp"
 #include "lib/bridge.hpp"
+#include "lib/request.hpp"
+#include "platform/line_reader.hpp"
 
 namespace {
 
 using sorvane::Json;
+
+// The longest request line taken: far more than any real request (a clean-up of ten thousand
+// copies is about 3 MB), little enough that a hostile line cannot run the host out of memory.
+constexpr std::size_t REQUEST_LINE_MAX = std::size_t{16} << 20;
 
 constexpr const char* HELP =
     "Usage: sorvane-core [--help | --version]\n"
@@ -27,6 +32,7 @@ constexpr const char* HELP =
     "  {\"id\": 1, \"cmd\": \"status\", \"args\": {}}\n"
     "and writes one answer per line on standard output, in the order the answers complete:\n"
     "  {\"id\": 1, \"ok\": VALUE}   or   {\"id\": 1, \"err\": \"a sentence for the user\"}\n"
+    "\"id\" is a number, a string or null; a line may hold at most 16 MiB.\n"
     "When standard input ends it writes the answers still running, then exits.\n"
     "\n"
     "  --help     print this help and exit\n"
@@ -78,21 +84,23 @@ class AnswerWriter {
 };
 
 void handle_line(std::string& line, AnswerWriter& writer) {
-    Json request = Json::parse(line, nullptr, /*allow_exceptions=*/false);
+    auto request = sorvane::decode_request(line);
     sorvane::secure_wipe(line);
-    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-        writer.write(nullptr,
-                     sorvane::fail("a request must be a JSON object with a string \"cmd\""));
+    if (!request) {
+        writer.write(nullptr, sorvane::Failure{request.error()});
         return;
     }
-    Json id = request.contains("id") ? request["id"] : Json(nullptr);
-    Json args = request.contains("args") ? std::move(request["args"]) : Json::object();
-    std::string name = request["cmd"].get<std::string>();
     writer.started();
-    sorvane::dispatch(name, std::move(args), [&writer, id](sorvane::Result<Json> answer) {
-        writer.write(id, std::move(answer));
-        writer.finished();
-    });
+    sorvane::dispatch(request->command, std::move(request->args),
+                      [&writer, id = std::move(request->id)](sorvane::Result<Json> answer) {
+                          writer.write(id, std::move(answer));
+                          writer.finished();
+                      });
+}
+
+std::string too_long_text() {
+    return "the request line is longer than " + std::to_string(REQUEST_LINE_MAX >> 20) +
+           " MiB, so it was not read";
 }
 
 }  // namespace
@@ -104,11 +112,17 @@ int main(int argc, char** argv) {
         std::fputs(answer->c_str(), stdout);
         return 0;
     }
-    std::ios::sync_with_stdio(false);
     AnswerWriter writer;
+    sorvane::platform::LineReader input(/*fd=*/0);
     std::string line;
-    while (std::getline(std::cin, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    for (;;) {
+        const auto outcome = input.read_line(line, REQUEST_LINE_MAX);
+        if (outcome == sorvane::platform::LineReader::Outcome::TooLong) {
+            writer.write(nullptr, sorvane::fail(too_long_text()));
+            continue;
+        }
+        if (outcome != sorvane::platform::LineReader::Outcome::Line) break;
+        if (line.find_first_not_of(" \t\r\n") == std::string::npos) continue;
         handle_line(line, writer);
     }
     writer.wait_for_all();

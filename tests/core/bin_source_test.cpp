@@ -189,6 +189,30 @@ TEST(BinSource, KeepsTheNewest300AndOnlyThoseCanBeRestored) {
               "That item is not in the latest list from your bin. Search again, then restore it.");
 }
 
+TEST(BinSource, PaddedInfoFilesAreLeftOutAndTheLongestHonestOneIsRead) {
+    TrashHome home;
+    const std::string origin = home.dir().path();
+    const std::string date = "2024-01-01T00:00:00";
+    // Planted: a valid info file padded with 60 KB of comment, many times over.
+    const std::string padding = "#" + std::string(60 * 1024, 'p') + "\n";
+    for (int i = 0; i < 40; ++i) {
+        const std::string stem = "padded" + std::to_string(i);
+        put_trash_item(home.trash(), stem, info_text(origin + "/" + stem, date) + padding);
+    }
+    // The longest a real one gets: a 4096-byte path with every byte percent-encoded.
+    std::string long_name(4096 - origin.size() - 1, '\x01');
+    put_trash_item(home.trash(), "long",
+                   info_text(platform::percent_encode_path(origin + "/" + long_name), date));
+    ASSERT_GT(testing::read_whole(home.trash() + "/info/long.trashinfo").size(), 12000u);
+    put_trash_item(home.trash(), "plain", info_text(origin + "/plain", date));
+
+    auto hits = search_in(origin, "");
+    std::vector<std::string> paths;
+    for (const auto& hit : hits) paths.push_back(hit.p);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{origin + "/" + long_name, origin + "/plain"}));
+}
+
 TEST(BinSourceVolume, ListsAVolumesTrashButNothingThatLeavesTheVolume) {
     TrashHome home;
     testing::SecondVolume volume(home.dir());

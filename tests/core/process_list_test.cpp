@@ -2,14 +2,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/process_list.hpp"
 #include "support/fixture.hpp"
@@ -75,28 +72,6 @@ TEST(ProcessList, EndedProcessesAreAbsentReapedOrNot) {
     pid_t pid = probe.pid();
     probe.reap();
     EXPECT_FALSE(listed(pid).has_value());
-}
-
-std::vector<std::string> own_child_names() {
-    std::vector<std::string> names;
-    for (const auto& child : platform::own_child_processes()) names.push_back(child.name);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-TEST(ProcessList, OwnChildrenStartedByAnyThreadWhileTheyRun) {
-    TempDir dir;
-    ProcessProbe here(dir / "sv-child-here");
-    std::unique_ptr<ProcessProbe> elsewhere;
-    std::thread([&] {
-        elsewhere = std::make_unique<ProcessProbe>(dir / "sv-child-thread");
-    }).join();
-    here.wait_until_running();
-    elsewhere->wait_until_running();
-    EXPECT_EQ(own_child_names(), (std::vector<std::string>{"sv-child-here", "sv-child-thread"}));
-
-    here.wait_until_ended_unreaped();
-    EXPECT_EQ(own_child_names(), std::vector<std::string>{"sv-child-thread"});
 }
 
 TEST(ProcessList, TheSystemsOwnProcessesAndAccounts) {

@@ -144,6 +144,40 @@ TEST(Walker, FoldersThatCannotBeListedAreSkippedSilently) {
     EXPECT_EQ(paths, (std::set<std::string>{dir / "open", dir / "open/a.txt", dir / "closed"}));
 }
 
+// The lowest descriptor number free now: with the limit set one above it, exactly one more
+// descriptor can be opened.
+int lowest_free_descriptor() {
+    const int fd = dup(0);
+    close(fd);
+    return fd;
+}
+
+TEST(Walker, AWalkThatCouldNotOpenAFolderIsNeverComplete) {
+    TempDir dir;
+    dir.file("top.txt");
+    dir.file("sub/inner.txt");
+    // With descriptors to spare the tree is listed whole. This first walk also lets the
+    // sanitizers' runtime check the walker's types while it can still open the pipe it checks
+    // memory with: under the tight limit below it could not, and would report a false fault.
+    EXPECT_EQ(walk_all(dir.path()).size(), 3u);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    FolderWalk walk;
+    {
+        rlimit tight = before;
+        tight.rlim_cur = static_cast<rlim_t>(lowest_free_descriptor()) + 1;  // the root, no more
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+        run_walker(dir.path(), walk);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    }
+    EXPECT_FALSE(walk.complete);
+    EXPECT_TRUE(walk.dropped);
+    std::set<std::string> listed;
+    for (std::size_t i = 0; i < walk.paths.size(); ++i)
+        listed.insert(std::string(walk.paths.at(i)));
+    EXPECT_EQ(listed, (std::set<std::string>{dir / "top.txt", dir / "sub"}));
+}
+
 TEST(WalkRegistry, KeysCompareAsPaths) {
     EXPECT_EQ(walk_key("/home/me/"), walk_key("/home/me"));
     EXPECT_EQ(walk_key("/home//me"), walk_key("/home/me"));
@@ -151,6 +185,33 @@ TEST(WalkRegistry, KeysCompareAsPaths) {
     EXPECT_NE(walk_key("/home/Me"), walk_key("/home/me"));
     EXPECT_NE(walk_key("home/me"), walk_key("/home/me"));
     EXPECT_NE(walk_key("/home/me/a"), walk_key("/home/me"));
+    for (const char* spelling : {"/usr/.", "/usr/./.", "/./usr//./", "/usr/./././././"})
+        EXPECT_EQ(walk_key(spelling), walk_key("/usr")) << spelling;
+    EXPECT_EQ(walk_key("/."), walk_key("/"));
+    EXPECT_EQ(walk_key("./"), walk_key("."));
+    EXPECT_NE(walk_key("/usr/.."), walk_key("/usr"));  // ".." is the file system's to resolve
+}
+
+TEST(WalkRegistry, EverySpellingOfOneFolderSharesOneWalk) {
+    TempDir dir;
+    dir.file("place/sub/one.txt");
+    const std::string place = dir / "place";
+    const std::string link = dir.link("link", place);
+    WalkHandle first = walk_for(place);
+    for (const std::string& spelling :
+         {place + "/.", place + "/./.", place + "/./", place + "/sub/..", link, link + "/."})
+        EXPECT_EQ(walk_for(spelling), first) << spelling;
+    for (int i = 0; i < 2000 && !walk_progress(place).second; ++i) usleep(1000);
+    // Progress answers under every spelling a search used, and the paths keep the first one.
+    EXPECT_EQ(walk_progress(place + "/sub/.."), std::make_pair(std::size_t{2}, true));
+    EXPECT_EQ(walk_progress(link), std::make_pair(std::size_t{2}, true));
+    {
+        std::lock_guard guard(first->lock);
+        ASSERT_EQ(first->paths.size(), 2u);
+        EXPECT_EQ(std::string(first->paths.at(0)), place + "/sub");
+    }
+    EXPECT_NE(walk_for(dir / "place/sub"), first);
+    forget_walks();
 }
 
 TEST(WalkRegistry, ProgressForgetAndANewWalk) {

@@ -30,9 +30,9 @@ TEST(HostProtocol, BadLinesAreAnsweredAndTheHostGoesOn) {
 
 TEST(HostProtocol, FailureTextsWordForWord) {
     HostProcess host;
-    host.send({{"any", "id"}}, "open_tabs");
-    EXPECT_EQ(host.answer({{"any", "id"}}).dump(),
-              R"({"id":{"any":"id"},"err":"Command open_tabs not found"})");
+    host.send("any id", "open_tabs");
+    EXPECT_EQ(host.answer("any id").dump(),
+              R"({"id":"any id","err":"Command open_tabs not found"})");
     EXPECT_EQ(host.call("locate", {{"sources", Json::array()}})["err"],
               "command locate missing required key query");
     for (Json limit : {Json(-1), Json(2.5), Json("400")}) {

@@ -175,14 +175,9 @@ test("tabs and the keys 1, 2, /, S, T", async () => {
   assert.equal(await page.getAttribute("#tabMap", "aria-selected"), "true");
   assert.equal(await page.isVisible("#mapPanel"), true);
   assert.equal(await page.isVisible("#listPanel"), false);
-  // The underline moves in the next frame, which a busy machine may not have drawn yet.
-  const underMap = () => {
-    const ink = document.getElementById("tabInk").getBoundingClientRect();
-    const tab = document.getElementById("tabMap").getBoundingClientRect();
-    return Math.abs(ink.width - tab.width) < 1 && Math.abs(ink.left - (tab.left - 4)) < 1;
-  };
-  await page.waitForFunction(underMap, null, { timeout: 5000 }).catch(() => {});
-  assert.ok(await page.evaluate(underMap), "the underline sits under Map");
+  const ink = await page.$eval("#tabInk", (el) => el.getBoundingClientRect());
+  const mapTab = await page.$eval("#tabMap", (el) => el.getBoundingClientRect());
+  assert.ok(Math.abs(ink.width - mapTab.width) < 1 && Math.abs(ink.left - (mapTab.left - 4)) < 1, "the underline sits under Map");
   await page.keyboard.press("1");
   assert.equal(await page.getAttribute("#tabList", "aria-selected"), "true");
 

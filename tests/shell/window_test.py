@@ -187,7 +187,7 @@ class Driver:
         try:
             with open("/proc/%d/stat" % (pid or self.pid)) as stat:
                 return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
-        except (FileNotFoundError, ProcessLookupError):  # gone between the open and the read
+        except FileNotFoundError:
             return True
 
     def _engine_pids(self):
@@ -411,10 +411,7 @@ class StartUp(TimedTest):
         for path in written:
             self.assertTrue(path.startswith(".local/share/sorvane/localstorage/"), path)
         self.assertEqual(os.listdir(self.desktop.tmp), [])
-        left = [os.path.relpath(os.path.join(folder, name), self.desktop.runtime)
-                for folder, folders, names in os.walk(self.desktop.runtime) for name in folders + names]
-        self.assertEqual([n for n in os.listdir(self.desktop.runtime) if n.startswith("sorvane")], [],
-                         "the copies were %s and %d; left: %s" % (abandoned, app.pid, left))
+        self.assertEqual([n for n in os.listdir(self.desktop.runtime) if n.startswith("sorvane")], [])
 
 
 if __name__ == "__main__":

@@ -73,7 +73,7 @@ Result<Json> restore_items(const std::vector<std::string>& ids) {
 }
 
 Result<Job> prepare_trash_restore(Json& args) {
-    auto ids = ArgReader("trash_restore", args).texts("ids");
+    auto ids = ArgReader("trash_restore", args).paths("ids");
     if (!ids) return Failure{ids.error()};
     return Job([ids = std::move(*ids)] { return restore_items(ids); });
 }

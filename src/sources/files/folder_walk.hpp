@@ -20,6 +20,9 @@ struct FolderWalk {
     bool complete = false;
     bool stop = false;           // set by forget; the walker ends at its next addition
     bool out_of_memory = false;  // the walk ended early, keeping what it had, when memory ran out
+    // Set when the walker ended without listing a folder it could reach (no descriptors or memory
+    // were to be had): such a walk is never complete, and the next search walks the folder again.
+    bool dropped = false;
 };
 
 using WalkHandle = std::shared_ptr<FolderWalk>;

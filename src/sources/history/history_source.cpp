@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "bounded_queries.hpp"
 #include "browser_profiles.hpp"
-#include "profile_query.hpp"
 
 namespace sorvane {
 namespace {
@@ -25,8 +25,11 @@ SourceAnswer history_source(const SourceIds& sources, const Tokens& tokens, std:
 
     Hits hits;
     std::vector<std::string> errors;
-    for (const auto& profile : discover_profiles()) {
-        auto found = query_profile(profile, tokens, cap);
+    const auto profiles = discover_profiles();
+    auto answers = query_profiles(profiles, tokens, cap);
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        const auto& profile = profiles[i];
+        auto& found = answers[i];
         if (!found) {
             errors.push_back(profile.browser + " " + profile.profile + ": " + found.error());
             continue;

@@ -65,29 +65,45 @@ Hit page_hit(const HistoryProfile& profile, std::string_view url, std::string_vi
     return hit;
 }
 
-// Unreadable rows are skipped, and a failure part-way keeps the pages already read.
-Hits read_rows(const HistoryProfile& profile, sqlite3_stmt* statement) {
+// SQLite asks this every few thousand steps of its machine; a non-zero answer stops the statement.
+int stop_after_deadline(void* deadline) {
+    return HistoryClock::now() >= *static_cast<const HistoryClock::time_point*>(deadline) ? 1 : 0;
+}
+
+// Unreadable rows are skipped, and a failure part-way keeps the pages already read; a statement
+// stopped at the deadline fails the profile, since what it read so far may be any part of it.
+Result<Hits> read_rows(const HistoryProfile& profile, sqlite3_stmt* statement) {
     Hits hits;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         auto url = text_column(statement, 0);
         auto title = text_column(statement, 1);
         if (!url || !title || sqlite3_column_type(statement, 2) != SQLITE_INTEGER) continue;
         if (!is_web_address(*url)) continue;
         hits.push_back(page_hit(profile, *url, *title, sqlite3_column_int64(statement, 2)));
     }
+    if (step == SQLITE_INTERRUPT) return fail(past_deadline_text());
     return hits;
 }
 
 }  // namespace
 
-Result<Hits> query_profile(const HistoryProfile& profile, const Tokens& tokens, std::size_t cap) {
+std::string past_deadline_text() {
+    return "its history did not answer within " + std::to_string(HISTORY_DEADLINE.count()) +
+           " seconds";
+}
+
+Result<Hits> query_profile(const HistoryProfile& profile, const Tokens& tokens, std::size_t cap,
+                           HistoryClock::time_point deadline) {
     BoundPatterns patterns;  // outlives the statement that borrows it
     auto db = open_read_only(profile.database);
     if (!db) return Failure{db.error()};
+    sqlite3_progress_handler(db->get(), /*instructions=*/1000, stop_after_deadline, &deadline);
     const std::string sql = history_statement(profile.firefox, tokens.size(), cap);
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db->get(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
-        return fail(sqlite3_errmsg(db->get()));
+    if (const int rc = sqlite3_prepare_v2(db->get(), sql.c_str(), -1, &raw, nullptr);
+        rc != SQLITE_OK)
+        return fail(rc == SQLITE_INTERRUPT ? past_deadline_text() : sqlite3_errmsg(db->get()));
     Statement statement(raw);
 
     for (const auto& token : tokens) patterns.texts.push_back(history_like_pattern(token));
