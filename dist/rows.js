@@ -51,12 +51,18 @@
   }
   // `box` holds `text` alone, with each stretch that holds a word in a <mark>.
   function fillHighlighted(box, text, words) {
+    fillMarked(box, text, wordRanges(text, words));
+  }
+  function fillMarked(box, text, ranges) {
     box.textContent = "";
-    appendHighlighted(box, text, words);
+    appendMarked(box, text, ranges);
   }
   function appendHighlighted(box, text, words) {
+    appendMarked(box, text, wordRanges(text, words));
+  }
+  function appendMarked(box, text, ranges) {
     var pos = 0;
-    wordRanges(text, words).forEach(function (r) {
+    ranges.forEach(function (r) {
       appendText(box, text.slice(pos, r[0]));
       var mark = document.createElement("mark");
       mark.textContent = text.slice(r[0], r[1]);
@@ -196,21 +202,27 @@
     // A name that is not valid text is drawn from the exact bytes the core sent beside its text.
     var exact = item.pb && !item.url ? item.pb : null;
     var newExact = changed(drawn, "exact", exact);
-    if (changed(drawn, "name", item.n) || newExact || newWords) {
-      if (exact) fillExact(parts.name, "", lastSeg(exact), words);
-      else fillHighlighted(parts.name, item.n, words);
-    }
     var lead = bin && item.id ? "from " : "";
     var where = lead + whereText(item);
     setAttr(parts.where, "title", where);
-    if (changed(drawn, "where", where) || newExact || newWords) {
-      if (exact) fillExact(parts.bdi, lead, lastSeg(item.p) === item.n ? dirOf(exact) : exact, words);
-      else fillHighlighted(parts.bdi, where, words);
+    if (exact) {
+      if (changed(drawn, "name", item.n) || newExact || newWords) fillExact(parts.name, "", lastSeg(exact), words);
+      if (changed(drawn, "where", where) || newExact || newWords) fillExact(parts.bdi, lead, lastSeg(item.p) === item.n ? dirOf(exact) : exact, words);
+    } else {
+      // Text is drawn again only where its marks moved: the next letter typed often leaves a place's
+      // marks (often none) as they were.
+      drawMarked(parts.name, drawn, "name", item.n, words, newExact);
+      drawMarked(parts.bdi, drawn, "where", where, words, newExact);
     }
     var facts = rowFacts(item);
     if (changedList(drawn, "facts", facts)) fillFacts(parts.facts, facts);
     var buttons = rowButtons(item);
     if (changedList(drawn, "buttons", buttons)) fillButtons(parts.acts, buttons);
+  }
+  function drawMarked(box, drawn, key, text, words, redraw) {
+    var ranges = wordRanges(text, words);
+    var newText = changed(drawn, key, text);
+    if (changedList(drawn, key + "Marks", ranges) || newText || redraw) fillMarked(box, text, ranges);
   }
   function newHead() {
     var head = frame(HEAD_FRAME);
