@@ -7,7 +7,7 @@
   var kindKey = sv.kindKey;
 
   // Lists shorter than this are searched item by item: their columns would not pay for themselves.
-  var COLUMNS_FROM = 8192;
+  var COLUMNS_FROM = 1024;
   // One bit per letter a–z (exact), the rest of the bits shared by several characters each.
   var A = 97;
   var DIGIT_BIT = 1 << 26;
