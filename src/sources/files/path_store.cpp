@@ -22,6 +22,17 @@ std::unique_ptr<char[], PathStore::Unmap> map_chunk(std::size_t size) {
     return std::unique_ptr<char[], PathStore::Unmap>(bytes, PathStore::Unmap{size});
 }
 
+std::unique_ptr<char[], PathStore::Unmap> map_chunk_pair(
+    std::unique_ptr<char[], PathStore::Unmap>& second) {
+    static_assert(2 * PathStore::CHUNK_BYTES == platform::LARGE_PAGE_BYTES);
+    char* bytes = platform::map_large_pages(platform::LARGE_PAGE_BYTES);
+    if (bytes == nullptr) throw std::bad_alloc();
+    second = std::unique_ptr<char[], PathStore::Unmap>(bytes + PathStore::CHUNK_BYTES,
+                                                       PathStore::Unmap{PathStore::CHUNK_BYTES});
+    return std::unique_ptr<char[], PathStore::Unmap>(bytes,
+                                                     PathStore::Unmap{PathStore::CHUNK_BYTES});
+}
+
 }  // namespace
 
 void PathStore::Unmap::operator()(char* bytes) const {
@@ -30,13 +41,8 @@ void PathStore::Unmap::operator()(char* bytes) const {
 
 void PathStore::append(std::string_view path) {
     const std::size_t needed = path.size() + 1;
-    if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < needed) {
-        Chunk chunk;
-        chunk.capacity = std::max(CHUNK_BYTES, needed);
-        chunk.bytes = map_chunk(chunk.capacity);
-        chunk.first_path = offsets_.size();
-        chunks_.push_back(std::move(chunk));
-    }
+    if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < needed)
+        add_chunk(needed);
     Chunk& chunk = chunks_.back();
     const auto index = static_cast<std::uint32_t>(offsets_.size());
     offsets_.push_back(static_cast<std::uint32_t>(chunk.used));
@@ -49,9 +55,28 @@ void PathStore::append(std::string_view path) {
     }
 }
 
+void PathStore::add_chunk(std::size_t needed) {
+    Chunk chunk;
+    chunk.capacity = std::max(CHUNK_BYTES, needed);
+    if (chunk.capacity > CHUNK_BYTES) {
+        chunk.bytes = map_chunk(chunk.capacity);
+    } else if (spare_) {
+        chunk.bytes = std::move(spare_);
+    } else if (chunks_.empty()) {
+        // A small list stays in one chunk of ordinary pages.
+        chunk.bytes = map_chunk(chunk.capacity);
+    } else {
+        // A list that grows past its first chunk takes the rest in pairs, on large pages.
+        chunk.bytes = map_chunk_pair(spare_);
+    }
+    chunk.first_path = offsets_.size();
+    chunks_.push_back(std::move(chunk));
+}
+
 void PathStore::clear() {
     // Swapping with empty vectors gives the memory back, which clear() would keep.
     std::vector<Chunk>().swap(chunks_);
+    spare_.reset();
     std::vector<std::uint32_t>().swap(offsets_);
     std::vector<std::uint32_t>().swap(non_ascii_);
     std::vector<std::uint32_t>().swap(folds_to_ascii_);
@@ -87,6 +112,7 @@ std::size_t PathStore::path_at(std::size_t chunk, std::size_t offset) const {
 std::size_t PathStore::bytes_reserved() const {
     std::size_t total = chunks_.capacity() * sizeof(Chunk);
     for (const auto& chunk : chunks_) total += chunk.capacity;
+    if (spare_) total += CHUNK_BYTES;
     total += offsets_.capacity() * sizeof(std::uint32_t);
     total += non_ascii_.capacity() * sizeof(std::uint32_t);
     total += folds_to_ascii_.capacity() * sizeof(std::uint32_t);

@@ -51,7 +51,11 @@ class PathStore {
   private:
     std::size_t chunk_of(std::size_t index) const;
 
+    void add_chunk(std::size_t needed);
+
     std::vector<Chunk> chunks_;
+    // The second half of the last large-page slab, the next chunk's memory.
+    std::unique_ptr<char[], Unmap> spare_;
     std::vector<std::uint32_t> offsets_;
     std::vector<std::uint32_t> non_ascii_;
     std::vector<std::uint32_t> folds_to_ascii_;
