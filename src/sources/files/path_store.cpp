@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "base/unicode.hpp"
 #include "platform/mapped_memory.hpp"
@@ -22,28 +23,85 @@ std::unique_ptr<char[], PathStore::Unmap> map_chunk(std::size_t size) {
     return std::unique_ptr<char[], PathStore::Unmap>(bytes, PathStore::Unmap{size});
 }
 
-std::unique_ptr<char[], PathStore::Unmap> map_chunk_pair(
-    std::unique_ptr<char[], PathStore::Unmap>& second) {
-    static_assert(2 * PathStore::CHUNK_BYTES == platform::LARGE_PAGE_BYTES);
-    char* bytes = platform::map_large_pages(platform::LARGE_PAGE_BYTES);
-    if (bytes == nullptr) throw std::bad_alloc();
-    second = std::unique_ptr<char[], PathStore::Unmap>(bytes + PathStore::CHUNK_BYTES,
-                                                       PathStore::Unmap{PathStore::CHUNK_BYTES});
-    return std::unique_ptr<char[], PathStore::Unmap>(bytes,
-                                                     PathStore::Unmap{PathStore::CHUNK_BYTES});
-}
-
 }  // namespace
 
 void PathStore::Unmap::operator()(char* bytes) const {
     platform::unmap_memory(bytes, size);
 }
 
-void PathStore::append(std::string_view path) {
-    const std::size_t needed = path.size() + 1;
+PathStore::Prepared PathStore::prepare_chunks() {
+    static_assert(2 * CHUNK_BYTES == platform::LARGE_PAGE_BYTES);
+    return Prepared(platform::map_large_pages(platform::LARGE_PAGE_BYTES));
+}
+
+PathStore::Prepared::~Prepared() {
+    if (bytes_ != nullptr) platform::unmap_memory(bytes_, platform::LARGE_PAGE_BYTES);
+}
+
+void PathStore::add_prepared(Prepared prepared) {
+    char* bytes = std::exchange(prepared.bytes_, nullptr);
+    if (bytes == nullptr) return;
+    // Each half is a chunk of its own, unmapped on its own.
+    std::unique_ptr<char[], Unmap> first(bytes, Unmap{CHUNK_BYTES});
+    std::unique_ptr<char[], Unmap> second(bytes + CHUNK_BYTES, Unmap{CHUNK_BYTES});
+    ready_.push_back(std::move(second));
+    ready_.push_back(std::move(first));
+}
+
+void PathStore::drop_prepared() {
+    std::vector<std::unique_ptr<char[], Unmap>>().swap(ready_);
+}
+
+PathStore::Chunk& PathStore::chunk_for(std::size_t needed) {
     if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < needed)
         add_chunk(needed);
-    Chunk& chunk = chunks_.back();
+    return chunks_.back();
+}
+
+void PathStore::Lines::add(std::string_view path) {
+    const auto index = static_cast<std::uint32_t>(lengths.size());
+    bytes.append(path);
+    bytes.push_back('\n');
+    lengths.push_back(static_cast<std::uint32_t>(path.size()));
+    if (!is_ascii(path)) {
+        non_ascii.push_back(index);
+        if (holds_ascii_folding_character(path)) folds_to_ascii.push_back(index);
+    }
+}
+
+void PathStore::Lines::clear() {
+    bytes.clear();
+    lengths.clear();
+    non_ascii.clear();
+    folds_to_ascii.clear();
+}
+
+void PathStore::append(const Lines& lines) {
+    const auto first = static_cast<std::uint32_t>(offsets_.size());
+    std::size_t from = 0;  // byte where the next path starts in `lines`
+    for (std::size_t next = 0; next < lines.size();) {
+        Chunk& chunk = chunk_for(lines.lengths[next] + 1);
+        // As many whole paths as fit in this chunk, copied at once.
+        std::size_t bytes = 0;
+        std::size_t end = next;
+        while (end < lines.size() &&
+               bytes + lines.lengths[end] + 1 <= chunk.capacity - chunk.used) {
+            offsets_.push_back(static_cast<std::uint32_t>(chunk.used + bytes));
+            bytes += lines.lengths[end] + 1;
+            ++end;
+        }
+        std::memcpy(chunk.bytes.get() + chunk.used, lines.bytes.data() + from, bytes);
+        chunk.used += bytes;
+        from += bytes;
+        next = end;
+    }
+    for (auto index : lines.non_ascii) non_ascii_.push_back(first + index);
+    for (auto index : lines.folds_to_ascii) folds_to_ascii_.push_back(first + index);
+}
+
+void PathStore::append(std::string_view path) {
+    const std::size_t needed = path.size() + 1;
+    Chunk& chunk = chunk_for(needed);
     const auto index = static_cast<std::uint32_t>(offsets_.size());
     offsets_.push_back(static_cast<std::uint32_t>(chunk.used));
     std::memcpy(chunk.bytes.get() + chunk.used, path.data(), path.size());
@@ -60,14 +118,18 @@ void PathStore::add_chunk(std::size_t needed) {
     chunk.capacity = std::max(CHUNK_BYTES, needed);
     if (chunk.capacity > CHUNK_BYTES) {
         chunk.bytes = map_chunk(chunk.capacity);
-    } else if (spare_) {
-        chunk.bytes = std::move(spare_);
     } else if (chunks_.empty()) {
         // A small list stays in one chunk of ordinary pages.
         chunk.bytes = map_chunk(chunk.capacity);
     } else {
         // A list that grows past its first chunk takes the rest in pairs, on large pages.
-        chunk.bytes = map_chunk_pair(spare_);
+        if (ready_.empty()) {
+            Prepared pair = prepare_chunks();
+            if (!pair.ready()) throw std::bad_alloc();
+            add_prepared(std::move(pair));
+        }
+        chunk.bytes = std::move(ready_.back());
+        ready_.pop_back();
     }
     chunk.first_path = offsets_.size();
     chunks_.push_back(std::move(chunk));
@@ -76,7 +138,7 @@ void PathStore::add_chunk(std::size_t needed) {
 void PathStore::clear() {
     // Swapping with empty vectors gives the memory back, which clear() would keep.
     std::vector<Chunk>().swap(chunks_);
-    spare_.reset();
+    drop_prepared();
     std::vector<std::uint32_t>().swap(offsets_);
     std::vector<std::uint32_t>().swap(non_ascii_);
     std::vector<std::uint32_t>().swap(folds_to_ascii_);
@@ -112,7 +174,7 @@ std::size_t PathStore::path_at(std::size_t chunk, std::size_t offset) const {
 std::size_t PathStore::bytes_reserved() const {
     std::size_t total = chunks_.capacity() * sizeof(Chunk);
     for (const auto& chunk : chunks_) total += chunk.capacity;
-    if (spare_) total += CHUNK_BYTES;
+    total += ready_.size() * CHUNK_BYTES + ready_.capacity() * sizeof(ready_[0]);
     total += offsets_.capacity() * sizeof(std::uint32_t);
     total += non_ascii_.capacity() * sizeof(std::uint32_t);
     total += folds_to_ascii_.capacity() * sizeof(std::uint32_t);

@@ -12,10 +12,13 @@ void start_walker(const std::string& root, const WalkHandle& walk);
 struct WalkLimits {
     std::size_t batch = WALK_BATCH;
     std::size_t cap = WALK_CAP;
+    std::size_t threads = 0;  // listing threads, the calling one among them; 0: as the machine has
 };
 
-// Lists `root` into `walk` depth first on the calling thread, adding paths in batches, until the
-// tree is listed, the cap is passed, or the walk is stopped.
+// Lists `root` into `walk`, adding paths in batches, until the tree is listed, the cap is passed,
+// or the walk is stopped; returns once it has. Several threads list folders at once; the paths,
+// the additions and where the walk stops are those of one thread reading depth first, the
+// last-found subfolder next.
 void run_walker(const std::string& root, FolderWalk& walk, WalkLimits limits = {});
 
 // run_walker as the walk's thread runs it: when memory runs out the walk ends there, complete with
