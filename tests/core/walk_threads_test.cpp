@@ -273,9 +273,9 @@ class DescriptorLimit {
     rlimit before_{};
 };
 
-// A tree far deeper than the descriptors the process may open, walked by many threads: listed
-// whole, in one reader's order, and complete.
-TEST(WalkConcurrency, ATreeDeeperThanTheDescriptorLimitIsListedWholeByManyThreads) {
+// A tree far deeper than the descriptors the process may open, walked by one thread and by many:
+// listed whole, in one reader's order, and complete.
+TEST(WalkConcurrency, ATreeDeeperThanTheDescriptorLimitIsListedWhole) {
     TempDir dir;
     std::string level = dir.path();
     for (int depth = 0; depth < 600; ++depth) {
@@ -285,14 +285,16 @@ TEST(WalkConcurrency, ATreeDeeperThanTheDescriptorLimitIsListedWholeByManyThread
         level += "/a";
     }
     const std::vector<std::string> expected = one_reader(dir.path());
-    Walked got;
-    {
-        const DescriptorLimit limit(128);
-        got = walk(dir.path(), {WALK_BATCH, WALK_CAP, 8});
+    for (std::size_t threads : {1, 2, 8}) {
+        Walked got;
+        {
+            const DescriptorLimit limit(128);
+            got = walk(dir.path(), {WALK_BATCH, WALK_CAP, threads});
+        }
+        EXPECT_TRUE(got.complete) << threads << " threads";
+        EXPECT_FALSE(got.dropped) << threads << " threads";
+        EXPECT_EQ(first_difference(expected, got.paths), "") << threads << " threads";
     }
-    EXPECT_TRUE(got.complete);
-    EXPECT_FALSE(got.dropped);
-    EXPECT_EQ(first_difference(expected, got.paths), "");
 }
 
 }  // namespace
