@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/unicode.hpp"
 #include "platform/folder_listing.hpp"
 #include "walk_queue.hpp"
 
