@@ -116,10 +116,8 @@ void PathStore::append(std::string_view path) {
 void PathStore::add_chunk(std::size_t needed) {
     Chunk chunk;
     chunk.capacity = std::max(CHUNK_BYTES, needed);
-    if (chunk.capacity > CHUNK_BYTES) {
-        chunk.bytes = map_chunk(chunk.capacity);
-    } else if (chunks_.empty()) {
-        // A small list stays in one chunk of ordinary pages.
+    // A small list stays in one chunk of ordinary pages, as does a path too long for a chunk.
+    if (chunk.capacity > CHUNK_BYTES || chunks_.empty()) {
         chunk.bytes = map_chunk(chunk.capacity);
     } else {
         // A list that grows past its first chunk takes the rest in pairs, on large pages.
