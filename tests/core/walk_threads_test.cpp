@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "sources/files/path_store.hpp"
 #include "sources/files/walk_registry.hpp"
 #include "sources/files/walker.hpp"
 #include "support/fixture.hpp"
@@ -295,6 +296,51 @@ TEST(WalkConcurrency, ATreeDeeperThanTheDescriptorLimitIsListedWhole) {
         EXPECT_FALSE(got.dropped) << threads << " threads";
         EXPECT_EQ(first_difference(expected, got.paths), "") << threads << " threads";
     }
+}
+
+// Paths laid out by a listing thread and appended at once are stored exactly as when appended one
+// by one: the same bytes, chunks, and lists of non-ASCII and ASCII-folding paths, also where the
+// paths cross from one chunk into the next.
+TEST(PathStore, LaidOutLinesAreStoredAsPathByPath) {
+    const std::vector<std::string> pieces = {"plain",
+                                             "Stra\xC3\x9F"
+                                             "e",
+                                             "\xC4\xB0stanbul",
+                                             "\xE2\x84\xAA"
+                                             "elvin",
+                                             "caf\xE9",
+                                             "x"};
+    PathStore one_by_one;
+    PathStore laid_out;
+    std::mt19937 random(7);
+    std::size_t stored = 0;
+    for (int block = 0; stored < 3 * PathStore::CHUNK_BYTES; ++block) {
+        PathStore::Lines lines;
+        const int count = block % 5 == 0 ? 4000 : std::uniform_int_distribution<int>(0, 40)(random);
+        for (int i = 0; i < count; ++i) {
+            std::string path = "/home/" + std::to_string(block) + "/";
+            const int length = std::uniform_int_distribution<int>(1, 30)(random);
+            for (int k = 0; k < length; ++k)
+                path += pieces[std::uniform_int_distribution<std::size_t>(
+                    0, pieces.size() - 1)(random)];
+            one_by_one.append(path);
+            lines.add(path);
+            stored += path.size() + 1;
+        }
+        laid_out.append(lines);
+    }
+    ASSERT_EQ(laid_out.size(), one_by_one.size());
+    ASSERT_GE(laid_out.chunks().size(), 3u);
+    for (std::size_t i = 0; i < one_by_one.size(); ++i)
+        ASSERT_EQ(laid_out.at(i), one_by_one.at(i)) << i;
+    ASSERT_EQ(laid_out.chunks().size(), one_by_one.chunks().size());
+    for (std::size_t c = 0; c < one_by_one.chunks().size(); ++c) {
+        EXPECT_EQ(laid_out.chunks()[c].used, one_by_one.chunks()[c].used) << c;
+        EXPECT_EQ(laid_out.chunks()[c].first_path, one_by_one.chunks()[c].first_path) << c;
+    }
+    EXPECT_EQ(laid_out.non_ascii(), one_by_one.non_ascii());
+    EXPECT_EQ(laid_out.folds_to_ascii(), one_by_one.folds_to_ascii());
+    EXPECT_FALSE(laid_out.folds_to_ascii().empty());
 }
 
 }  // namespace
