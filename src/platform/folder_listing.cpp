@@ -95,6 +95,16 @@ OpenFolder::~OpenFolder() {
 }
 
 std::optional<OpenFolder> OpenFolder::open_child(const char* name) const {
+    // The kernel itself refuses a link or another mount here, so the child's mount is this one's
+    // and need not be asked for: one call per folder instead of two.
+    open_how how{};
+    how.flags = FOLDER_FLAGS | O_NOFOLLOW;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
+    const long opened = syscall(SYS_openat2, fd_, name, &how, sizeof how);
+    if (opened >= 0) return OpenFolder(static_cast<int>(opened), mount_id_);
+    // ENOSYS: a kernel before 5.6; EPERM: a sandbox that filters the call. Anything else is the
+    // answer about this name.
+    if (errno != ENOSYS && errno != EPERM) return std::nullopt;
     const int fd = openat(fd_, name, FOLDER_FLAGS | O_NOFOLLOW);
     if (fd < 0) return std::nullopt;
     auto child = adopt(fd);
