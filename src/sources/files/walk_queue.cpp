@@ -8,7 +8,7 @@ namespace {
 
 // Path bytes of listed folders that may wait for an earlier folder to be added: enough that the
 // threads rarely wait for each other, little beside the walk's own list.
-constexpr std::size_t WAITING_BYTES_MAX = std::size_t{32} << 20;
+constexpr std::size_t WAITING_BYTES_MAX = std::size_t{4} << 20;
 // Emptied entry buffers kept for reuse, at most.
 constexpr std::size_t SPARE_ENTRIES_MAX = 4096;
 
