@@ -7,7 +7,8 @@ namespace sorvane {
 namespace {
 
 // Path bytes of listed folders that may wait for an earlier folder to be added: enough that the
-// threads rarely wait for each other, little beside the walk's own list.
+// threads seldom wait for each other, and little fresh memory, which costs a trap per page on
+// virtual machines.
 constexpr std::size_t WAITING_BYTES_MAX = std::size_t{4} << 20;
 // Emptied entry buffers kept for reuse, at most.
 constexpr std::size_t SPARE_ENTRIES_MAX = 4096;
