@@ -95,6 +95,12 @@ SHELL_HELPERS = """
             const [width, height] = info.get_transformed_size();
             return { x, y, width, height };
         },
+        // Whether the icon theme the shell draws with has an icon of this name.
+        hasIcon: name => {
+            const theme = new imports.gi.Gtk.IconTheme();
+            theme.set_custom_theme(St.Settings.get().gtk_icon_theme);
+            return theme.has_icon(name);
+        },
         quiet: () => Main.messageTray.getSources().forEach(source => source.destroy()),
     };
     return true;
@@ -123,18 +129,25 @@ def write_file(path, text):
         out.write(text)
 
 
-def write_fake_program(path, log):
-    """A program that writes its arguments, one per line, and a blank line to `log`."""
-    write_file(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%%s\\n' \"$a\"; done >> '%s'\necho >> '%s'\n" % (log, log))
+def write_fake_program(path, runs):
+    """A program that records each start in a file of its own in the folder `runs`: its arguments, one
+    a line. The file appears whole (renamed into place), so a reader never sees half a record."""
+    os.makedirs(runs)
+    # Started with the services' PATH, which holds only the fakes: mv by its full path.
+    write_file(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%%s\\n' \"$a\"; done > '%s/$$.tmp'\n"
+               "%s '%s/$$.tmp' '%s/$$.run'\n" % (runs, shutil.which("mv"), runs, runs))
     os.chmod(path, 0o755)
 
 
-def read_runs(log):
-    """The argument lists a fake program was started with."""
-    if not os.path.exists(log):
-        return []
-    with open(log) as runs:
-        return [block.split("\n") for block in runs.read().split("\n\n") if block]
+def take_runs(runs):
+    """The argument lists a fake program was started with since the last look, oldest first."""
+    found = sorted(glob.glob(os.path.join(runs, "*.run")), key=os.path.getmtime)
+    taken = []
+    for path in found:
+        with open(path) as run:
+            taken.append(run.read().split("\n")[:-1])
+        os.remove(path)
+    return taken
 
 
 class Home:
@@ -196,10 +209,10 @@ class Session:
         self.home = Home(self.root)
         self.runtime = self.folder("run", 0o700)
         self.bin = self.folder("bin")
-        self.xdg_open_log = os.path.join(self.root, "xdg-open.log")
-        self.window_log = os.path.join(self.root, "sorvane.log")
-        write_fake_program(os.path.join(self.bin, "xdg-open"), self.xdg_open_log)
-        write_fake_program(os.path.join(self.bin, "sorvane"), self.window_log)
+        self.xdg_open_runs = os.path.join(self.root, "xdg-open-runs")
+        self.window_runs = os.path.join(self.root, "sorvane-runs")
+        write_fake_program(os.path.join(self.bin, "xdg-open"), self.xdg_open_runs)
+        write_fake_program(os.path.join(self.bin, "sorvane"), self.window_runs)
         services = self.folder("services")
         with open(os.path.join(USR, "share", "dbus-1", "services", BUS_NAME + ".service")) as installed:
             write_file(os.path.join(services, BUS_NAME + ".service"),
@@ -213,6 +226,11 @@ class Session:
             "XDG_DATA_DIRS": os.path.join(USR, "share") + ":/usr/local/share:/usr/share",
             "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
         }
+        # A running program whose name no other process on the machine has.
+        self.program = "svwatch%d" % os.getpid()
+        program_file = os.path.join(self.folder("programs"), self.program)
+        shutil.copy(shutil.which("sleep"), program_file)
+        self.program_process = self.start([program_file, "600"], None)
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.start_bus("system", "")
         # Services the session bus starts see the fake xdg-open and window, and no locate program:
         # the service walks the home folder.
@@ -413,6 +431,9 @@ class SwitchedOn(SessionTest):
         }
         self.assertEqual({row["name"]: (row["description"], row["icon"]) for row in rows}, expected)
         self.assertEqual(rows[0]["name"], WORD + "-2026.xlsx")
+        for name, (_where, icon) in expected.items():
+            self.assertTrue(self.session.eval("global._sorvaneTest.hasIcon(%s)" % json.dumps(icon)),
+                            "the shell's icon theme has no %s for %s" % (icon, name))
         for row in rows:
             # On the screen, where a user sees and clicks it.
             self.assertTrue(row["mapped"], row)
@@ -433,13 +454,29 @@ class SwitchedOn(SessionTest):
 
     def test_clicking_a_page_opens_it_in_the_browser(self):
         self.click("Family %s planner" % WORD)
-        self.assertEqual(wait_for("xdg-open", lambda: read_runs(self.session.xdg_open_log)), [[self.session.home.page]])
+        self.assertEqual(wait_for("xdg-open", lambda: take_runs(self.session.xdg_open_runs)), [[self.session.home.page]])
+
+    def test_clicking_a_program_opens_the_window_searching_for_its_name(self):
+        session = self.session
+
+        def listed():
+            session.close_overview()
+            rows = session.search(session.program)["rows"]
+            return rows if rows else None
+
+        [row] = wait_for("the program in the overview", listed, lambda: " (%s)" % session.state())
+        self.assertEqual((row["name"], row["description"], row["icon"]),
+                         ("%s \u00b7 pid %d" % (session.program, session.program_process.pid),
+                          os.path.join(session.root, "programs", session.program), "application-x-executable"))
+        self.assertTrue(session.eval("global._sorvaneTest.hasIcon('application-x-executable')"))
+        session.eval("global._sorvaneTest.click(%d, %d)" % (row["x"] + row["width"] / 2, row["y"] + row["height"] / 2))
+        self.assertEqual(wait_for("the window", lambda: take_runs(session.window_runs)), [["--search=" + session.program]])
 
     def test_clicking_sorvanes_own_icon_opens_the_window_searching_for_the_words(self):
         self.hits()
         icon = self.session.eval("global._sorvaneTest.providerIcon()")
         self.session.eval("global._sorvaneTest.click(%d, %d)" % (icon["x"] + icon["width"] / 2, icon["y"] + icon["height"] / 2))
-        self.assertEqual(wait_for("the window", lambda: read_runs(self.session.window_log)), [["--search=" + WORD]])
+        self.assertEqual(wait_for("the window", lambda: take_runs(self.session.window_runs)), [["--search=" + WORD]])
 
 
 if __name__ == "__main__":
