@@ -14,7 +14,8 @@ test=(googletest libgtest-dev libgmock-dev libbenchmark-dev plocate trash-cli li
       sqlite3 chromium xvfb xdotool x11-utils openbox webkit2gtk-driver dbus dbus-x11 weston
       python3-dbus python3-gi clang-format
       python3 util-linux e2fsprogs fonts-noto-color-emoji shellcheck clang-tidy desktop-file-utils
-      appstream lintian man-db clang libclang-rt-dev)
+      appstream lintian man-db clang libclang-rt-dev
+      gnome-shell dconf-gsettings-backend dconf-service adwaita-icon-theme)
 bench=(fd-find jdupes fdupes rmlint duff hyperfine python3-gi gir1.2-gtk-3.0 gir1.2-webkit2-4.1)
 
 case "${1:-all}" in

@@ -189,6 +189,23 @@ class Home:
         db.close()
 
 
+LIVE_GROUPS = set()  # the process groups this test started and has not ended yet
+LIVE_FOLDERS = set()  # the scratch folders it has not removed yet
+
+
+def end_on_termination(signum, frame):
+    """`timeout` ends the test with SIGTERM: take the shell, the buses and their services along, as
+    each leads a process group of its own."""
+    for group in list(LIVE_GROUPS):
+        try:
+            os.killpg(group, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    for folder in list(LIVE_FOLDERS):
+        shutil.rmtree(folder, ignore_errors=True)
+    os._exit(128 + signum)
+
+
 class Session:
     """A GNOME Shell session of the test's own: a session bus whose service folders are the unpacked
     package's activation file (pointed at the unpacked program) and the system's, an empty system bus,
@@ -197,6 +214,7 @@ class Session:
 
     def __init__(self):
         self.root = tempfile.mkdtemp(prefix="sorvane-gnome-shell-")
+        LIVE_FOLDERS.add(self.root)
         self.processes = []
         self.bus = self.shell_log = self.shell = None
         try:
@@ -259,6 +277,7 @@ class Session:
     def start(self, args, env, **options):
         process = subprocess.Popen(args, env=env, start_new_session=True, **options)
         self.processes.append(process)
+        LIVE_GROUPS.add(process.pid)
         return process
 
     def start_bus(self, kind, servicedirs, **env):
@@ -363,6 +382,7 @@ class Session:
             except subprocess.TimeoutExpired:
                 os.killpg(process.pid, signal.SIGKILL)
                 process.wait()
+            LIVE_GROUPS.discard(process.pid)
             if process.stdout:
                 process.stdout.close()
         if self.bus and not self.bus.is_closed():
@@ -370,6 +390,7 @@ class Session:
         if self.shell_log:
             self.shell_log.close()
         shutil.rmtree(self.root, ignore_errors=True)
+        LIVE_FOLDERS.discard(self.root)
 
 
 class SessionTest(unittest.TestCase):
@@ -480,4 +501,5 @@ class SwitchedOn(SessionTest):
 
 
 if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, end_on_termination)
     unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])

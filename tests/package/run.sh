@@ -2,12 +2,14 @@
 # Sorvane as a new user gets it. `make build` and `make package` into a scratch folder with
 # GoogleTest and Google Benchmark made unfindable, as on a machine with only the app's packages;
 # then the package checked as a distribution would, unpacked into a scratch root, and its programs,
-# manual pages and window run from the unpacked files alone.
+# manual pages and window run from the unpacked files alone, and its desktop search in a real GNOME
+# Shell.
 # Usage: tests/package/run.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/../.."
-for tool in lintian desktop-file-validate appstreamcli man dpkg-deb node Xvfb WebKitWebDriver dbus-run-session; do
+for tool in lintian desktop-file-validate appstreamcli man dpkg-deb node Xvfb WebKitWebDriver dbus-run-session \
+  gnome-shell gsettings; do
   command -v "$tool" >/dev/null || { echo "tests/package: $tool is missing; run scripts/deps.sh test" >&2; exit 1; }
 done
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-package.XXXXXX")
@@ -32,3 +34,7 @@ echo "-- the unpacked window"
 if [[ $(id -u) -eq 0 ]]; then export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1; fi
 timeout --kill-after=30 900 dbus-run-session -- python3 tests/shell/window_test.py "$scratch/root/usr/bin" \
   tests/shell/artifacts StartUp Window.test_page_loads_from_the_app_scheme_and_talks_to_the_core
+
+echo "-- the unpacked desktop search in GNOME Shell"
+# Debian's python, whatever python3 is first on PATH: the test drives the shell through GLib's bindings.
+timeout --kill-after=30 600 /usr/bin/python3 "$here/gnome_shell_test.py" "$scratch/root" "$here/artifacts"
