@@ -260,6 +260,8 @@ class Session:
             Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
         self.file_manager_calls = []
         self.serve_file_manager()
+        self.provider_calls = []
+        self.watch_provider_calls()
         self.shell_log = open(os.path.join(self.root, "gnome-shell.log"), "w")
         self.shell = self.start(["gnome-shell", "--headless", "--wayland", "--no-x11", "--unsafe-mode",
                                  "--virtual-monitor", "%dx%d" % SCREEN], dict(self.env, PATH=os.path.join(USR, "bin") + ":" + os.environ["PATH"]),
@@ -298,6 +300,22 @@ class Session:
         self.bus.register_object("/org/freedesktop/FileManager1", interface, called)
         self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
                            GLib.Variant("(su)", ("org.freedesktop.FileManager1", 4)), None,
+                           Gio.DBusCallFlags.NONE, -1, None)
+
+    def watch_provider_calls(self):
+        """Records the name of each call anyone makes on the search provider's interface."""
+        def seen(connection, message, incoming):
+            if message.get_message_type() == Gio.DBusMessageType.METHOD_CALL and \
+                    message.get_interface() == "org.gnome.Shell.SearchProvider2":
+                self.provider_calls.append(message.get_member())
+                # Overheard, not ours to answer: GDBus would reply to the shell before the service.
+                return None
+            return message
+
+        self.bus.add_filter(seen)
+        self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "AddMatch",
+                           GLib.Variant("(s)", ("eavesdrop=true,type='method_call',"
+                                                "interface='org.gnome.Shell.SearchProvider2'",)), None,
                            Gio.DBusCallFlags.NONE, -1, None)
 
     def shell_output(self):
@@ -344,9 +362,14 @@ class Session:
         if not self.eval("Main.overview.visible"):
             self.eval("global._sorvaneTest.key('Super_L')")
         wait_for("the overview", lambda: self.state()["overview"], lambda: " (%s)" % self.state())
+        return self.type(words)
+
+    def type(self, words):
+        """Types `words` after what the search field holds; returns once the overview has searched."""
+        text = self.state()["text"] + words
         self.eval("global._sorvaneTest.type(%s)" % json.dumps(words))
-        wait_for("the search for %r" % words,
-                 lambda: (lambda s: s["text"] == words and not s["searching"])(self.state()),
+        wait_for("the search for %r" % text,
+                 lambda: (lambda s: s["text"] == text and not s["searching"])(self.state()),
                  lambda: " (%s)" % self.state())
         return self.state()
 
@@ -412,6 +435,7 @@ class OffByDefault(SessionTest):
         self.assertEqual(state["status"], "No results.")
         self.assertNotIn(DESKTOP_ID, session.eval("global._sorvaneTest.providers()"))
         self.assertFalse(session.service_running(), "the overview started the search service")
+        self.assertEqual(session.provider_calls, [])
 
 
 class SwitchedOn(SessionTest):
@@ -442,6 +466,8 @@ class SwitchedOn(SessionTest):
 
     def test_the_overview_lists_sorvanes_hits_with_their_looks(self):
         rows = self.hits()
+        self.assertIn("GetInitialResultSet", self.session.provider_calls)
+        self.assertIn("GetResultMetas", self.session.provider_calls)
         home = self.session.home.path
         expected = {
             WORD + "-2026.xlsx": (os.path.join(home, "Documents"), "x-office-spreadsheet"),
@@ -461,6 +487,20 @@ class SwitchedOn(SessionTest):
             self.assertTrue(0 <= row["x"] and row["x"] + row["width"] <= SCREEN[0], row)
             self.assertTrue(0 <= row["y"] and row["y"] + row["height"] <= SCREEN[1], row)
         self.session.screenshot("gnome-shell-overview.png")
+
+    def test_typing_more_words_narrows_the_hits(self):
+        # The shell asks the provider to narrow the hits it has (GetSubsearchResultSet).
+        cases = [(" draft", [WORD + "-draft.ods"]), (" old", ["old " + WORD]), (" PLANNER", ["Family %s planner" % WORD]),
+                 (" nowhere", [])]
+        for more, names in cases:
+            with self.subTest(more=more):
+                self.hits()
+                self.session.provider_calls.clear()
+                state = self.session.type(more)
+                self.assertIn("GetSubsearchResultSet", self.session.provider_calls)
+                self.assertEqual([row["name"] for row in state["rows"]], names)
+                if not names:
+                    self.assertEqual(state["status"], "No results.")
 
     def test_clicking_a_file_shows_it_in_the_file_manager(self):
         self.click(WORD + "-2026.xlsx")
