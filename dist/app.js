@@ -145,6 +145,7 @@
 
   function applyStatus(status) {
     state.nativeStatus = status;
+    sv.watchHomeWalk();
     applyBinNames();
     sv.renderAbout();
     sv.showTabsClaims();

@@ -45,6 +45,7 @@
     $("restore").close(); // closing a dialog that is not open does nothing
     // 5. The core drops its walks, its bin listing and any running clean-up scan.
     sv.stopWatchingPlace();
+    sv.stopWatchingHome();
     state.placeCount = undefined;
     state.placeDone = undefined;
     if (NATIVE) NATIVE.forget().catch(function () {});

@@ -303,6 +303,32 @@
     state.placeTimer = undefined;
   }
 
+  // Without a system index the core lists the home folder into memory, and a search reads what it
+  // holds so far. While that listing runs its count is asked for on the same tick as a place's, and
+  // a typed query is asked again, so a search made at start-up (or handed over by the desktop's
+  // search box) grows with the listing instead of keeping its first, nearly empty answer.
+  function homeWalking(status) {
+    return !!(status && (status.sources || []).some(function (src) {
+      return src.id === "files" && src.walking === true;
+    }));
+  }
+  function watchHomeWalk() {
+    if (!NATIVE || state.homeTimer || !homeWalking(state.nativeStatus)) return;
+    var timer = setInterval(function () {
+      NATIVE.status().then(function (status) {
+        if (state.homeTimer !== timer) return;
+        if (!homeWalking(status)) stopWatchingHome();
+        sv.applyStatus(status);
+        if (state.scope.type === "everywhere" && state.q.trim()) sv.refreshNative();
+      }, function () {});
+    }, PLACE_POLL_MS);
+    state.homeTimer = timer;
+  }
+  function stopWatchingHome() {
+    clearInterval(state.homeTimer);
+    state.homeTimer = undefined;
+  }
+
   // ---- Browser-only build: safety line, web note and offline worker ----------------------------------
   function renderWebTexts(query) {
     if (NATIVE) return;
@@ -402,5 +428,5 @@
 
   Object.assign(sv, { search, scheduleSearch, isDefaultScope, scopeFolder, scopeLook, tabsLive, sideFilterLabels, renderScope, openBinFolder,
     setScope, setDemo, openScopeMenu, closeScopeMenu, chooseMenuEntry, moveMenuFocus, choosePlace, pickFolderDesktop,
-    openBinScope, stopWatchingPlace, renderWebTexts, onWebTextClick, setQuery, runSearchNow });
+    openBinScope, stopWatchingPlace, watchHomeWalk, stopWatchingHome, renderWebTexts, onWebTextClick, setQuery, runSearchNow });
 })(window.Sorvane);

@@ -51,6 +51,7 @@
     sessionPlaces: [],
     consented: new Set(),
     placeTimer: undefined,
+    homeTimer: undefined,
     placeCount: undefined,
     placeDone: undefined,
     listedPlaces: undefined,

@@ -55,7 +55,8 @@ Json files_status() {
     if (!home) return home_walk_entry(0, true);
     WalkHandle walk = walk_for(*home);
     std::lock_guard guard(walk->lock);
-    return home_walk_entry(walk->paths.size(), walk->complete, walk->out_of_memory);
+    const bool walking = !walk->complete && !walk->stop && !walk->out_of_memory && !walk->dropped;
+    return home_walk_entry(walk->paths.size(), walk->complete, walk->out_of_memory, walking);
 }
 
 Json tabs_status() {
@@ -79,14 +80,16 @@ Json processes_status() {
 
 }  // namespace
 
-Json home_walk_entry(std::size_t count, bool complete, bool out_of_memory) {
+Json home_walk_entry(std::size_t count, bool complete, bool out_of_memory, bool walking) {
     const char* state = out_of_memory ? ", cut short: memory ran out"
                         : complete    ? ", complete"
                                       : ", still going";
-    return files_entry("walking your home folder, in memory", std::nullopt, true,
-                       "No system index found, so Sorvane lists your home folder into memory (" +
-                           std::to_string(count) + " so far" + state +
-                           "). It is dropped when the app closes.");
+    Json entry = files_entry(
+        "walking your home folder, in memory", std::nullopt, true,
+        "No system index found, so Sorvane lists your home folder into memory (" +
+            std::to_string(count) + " so far" + state + "). It is dropped when the app closes.");
+    entry["walking"] = walking;
+    return entry;
 }
 
 Json system_index_entry(const IndexKind& kind, std::optional<std::int64_t> age_ms) {

@@ -54,10 +54,11 @@ TEST(StatusFilesEntry, HomeWalkCountsAndState) {
               R"({"id":"files","label":"Files on this computer","available":true,)"
               R"("mode":"walking your home folder, in memory","degraded":true,)"
               R"("note":"No system index found, so Sorvane lists your home folder into memory )"
-              R"((0 so far, complete). It is dropped when the app closes."})");
-    EXPECT_NE(
-        home_walk_entry(1234, false)["note"].get<std::string>().find("(1234 so far, still going)"),
-        std::string::npos);
+              R"((0 so far, complete). It is dropped when the app closes.","walking":false})");
+    const Json going = home_walk_entry(1234, false, false, true);
+    EXPECT_NE(going["note"].get<std::string>().find("(1234 so far, still going)"),
+              std::string::npos);
+    EXPECT_EQ(going["walking"], true);
 }
 
 TEST(StatusHistoryEntry, NeighbouringNamesCollapse) {

@@ -80,12 +80,15 @@ TEST(HostStatus, HomeWalkReportsItsProgressUntilComplete) {
         GTEST_SKIP() << "a system index serves files here: " << first["mode"];
     EXPECT_EQ(first["degraded"], true);
     std::string note;
+    Json status;
     for (int tries = 0; tries < 200; ++tries) {
-        note = files_note(host.call("status"));
+        status = host.call("status");
+        note = files_note(status);
         if (note.find(", complete)") != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_NE(note.find("(210 so far, complete)"), std::string::npos) << note;
+    EXPECT_EQ(status["ok"]["sources"][0]["walking"], false);
 }
 
 TEST(HostStatus, WithoutHomeTheWalkCountsAsComplete) {

@@ -60,6 +60,31 @@ test("with consent kept from before, the window searches the words at once", asy
   assert.deepEqual(page.problems, []);
 });
 
+test("words handed over while the home folder is still being listed are searched again as the listing grows", async () => {
+  const core = await startCore({ fixture: home });
+  cores.push(core);
+  core.launchSearch = "budget";
+  // The first answers are those of a core whose listing has only just begun; later ones are the core's own.
+  const listed = await core.request("status");
+  const walking = { ...listed, sources: listed.sources.map((src) => (src.id === "files" ? { ...src, walking: true } : src)) };
+  core.answer = (cmd) => {
+    if (cmd === "status" && core.callsOf("status").length <= 2) return { ok: walking };
+    if (cmd === "locate" && core.callsOf("locate").length === 1) return { ok: { hits: [], errors: [], ms: 0 } };
+    return undefined;
+  };
+  suite = suite || (await startSuite());
+  const page = await suite.open({ core, stored: { "sv.consent": "everywhere", "sv.welcomed": "1" }, firstVisit: true });
+  await page.waitForFunction(() => document.body.textContent.includes("budget-2026.ods"));
+  assert.equal((await view(page)).field, "budget");
+  assert.ok(core.callsOf("locate").length >= 2, "asked again while the listing ran");
+  // Once the core reports the listing finished, the page stops asking.
+  await page.waitForTimeout(1000);
+  const asked = core.callsOf("status").length;
+  await page.waitForTimeout(2000);
+  assert.equal(core.callsOf("status").length, asked);
+  assert.deepEqual(page.problems, []);
+});
+
 test("opened without words, the window starts as ever with the tour", async () => {
   const { page } = await openLaunched(null, {});
   await page.waitForFunction(() => document.getElementById("welcome").open);
