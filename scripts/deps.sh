@@ -10,12 +10,14 @@ app=(libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev librsvg2-bin)
 # programs with file.
 package=(dpkg-dev file)
 # clang and libclang-rt-dev: libFuzzer and the sanitizers for the fuzz targets (`make fuzz`).
+# gnome-shell, dconf, the Adwaita icons, KRunner's library and Qt: the package's desktop search in
+# GNOME Shell and in KRunner's matching (tests/package).
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev plocate trash-cli libglib2.0-bin
       sqlite3 chromium xvfb xdotool x11-utils openbox webkit2gtk-driver dbus dbus-x11 weston
       python3-dbus python3-gi clang-format
       python3 util-linux e2fsprogs fonts-noto-color-emoji shellcheck clang-tidy desktop-file-utils
       appstream lintian man-db clang libclang-rt-dev
-      gnome-shell dconf-gsettings-backend dconf-service adwaita-icon-theme)
+      gnome-shell dconf-gsettings-backend dconf-service adwaita-icon-theme libkf5runner-dev qtbase5-dev)
 bench=(fd-find jdupes fdupes rmlint duff hyperfine python3-gi gir1.2-gtk-3.0 gir1.2-webkit2-4.1)
 
 case "${1:-all}" in

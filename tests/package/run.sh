@@ -3,15 +3,19 @@
 # GoogleTest and Google Benchmark made unfindable, as on a machine with only the app's packages;
 # then the package checked as a distribution would, unpacked into a scratch root, and its programs,
 # manual pages and window run from the unpacked files alone, and its desktop search in a real GNOME
-# Shell.
+# Shell and in KRunner's matching.
 # Usage: tests/package/run.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/../.."
 for tool in lintian desktop-file-validate appstreamcli man dpkg-deb node Xvfb WebKitWebDriver dbus-run-session \
-  gnome-shell gsettings; do
+  gnome-shell gsettings pkg-config g++; do
   command -v "$tool" >/dev/null || { echo "tests/package: $tool is missing; run scripts/deps.sh test" >&2; exit 1; }
 done
+kf5=/usr/include/KF5
+if [[ ! -f $kf5/KRunner/KRunner/RunnerManager ]] || ! pkg-config --exists Qt5Widgets; then
+  echo "tests/package: KRunner's and Qt's headers are missing; run scripts/deps.sh test" >&2; exit 1
+fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-package.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 build=$scratch/build
@@ -38,3 +42,9 @@ timeout --kill-after=30 900 dbus-run-session -- python3 tests/shell/window_test.
 echo "-- the unpacked desktop search in GNOME Shell"
 # Debian's python, whatever python3 is first on PATH: the test drives the shell through GLib's bindings.
 timeout --kill-after=30 600 /usr/bin/python3 "$here/gnome_shell_test.py" "$scratch/root" "$here/artifacts"
+
+echo "-- the unpacked desktop search in KRunner's matching"
+# shellcheck disable=SC2046 # pkg-config answers one word per flag
+g++ -std=c++20 -fPIC "$here/krunner_query.cpp" -o "$scratch/krunner_query" $(pkg-config --cflags --libs Qt5Widgets) \
+  -I"$kf5" -I"$kf5/KRunner" -I"$kf5/KCoreAddons" -I"$kf5/KConfigCore" -I"$kf5/KService" -I"$kf5/Plasma" -lKF5Runner
+timeout --kill-after=30 300 /usr/bin/python3 "$here/krunner_test.py" "$scratch/root" "$here/artifacts" "$scratch/krunner_query"
