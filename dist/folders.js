@@ -110,6 +110,7 @@
     }
     if (folder.cancelled) return;
     folder.done = true;
+    sv.prepareList(folder.items);
     folderGrew();
     // After a failed read the folder keeps what was found, and the failure stays on screen.
     if (!failed) toast(readyText(folder) + " Try typing part of a name.");
@@ -164,6 +165,7 @@
       folder.items.push(item);
     }
     folder.done = true;
+    sv.prepareList(folder.items);
     folderGrew();
     toast(readyText(folder) + " Nothing was uploaded, your browser just calls it that.");
   }

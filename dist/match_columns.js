@@ -67,17 +67,18 @@
   }
 
   // Lists grow in place (a folder being walked); any other change makes a new list. A list gets its
-  // columns on its second search, so lists made afresh for every search never pay for them.
+  // columns on its second search, so lists made afresh for every search never pay for them; `now`: a
+  // list known to stay gets them at once.
   var columnsOf = new WeakMap();
   var NO_DATE = -Infinity;
-  function columnsFor(list, adjustment) {
+  function columnsFor(list, adjustment, now) {
     if (list.length < COLUMNS_FROM) return null;
     var columns = columnsOf.get(list);
-    if (!columns) {
+    if (!columns && !now) {
       columnsOf.set(list, { built: -1 });
       return null;
     }
-    if (columns.built < 0) {
+    if (!columns || columns.built < 0) {
       columns = newColumns(list.length);
       columnsOf.set(list, columns);
     }

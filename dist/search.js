@@ -278,6 +278,12 @@
     return count;
   }
 
+  // A list that stays as it is (a picked folder's, once listed) gets its columns before the first
+  // search needs them, so no keystroke pays for making them.
+  function prepareList(list) {
+    sv.columnsFor(list, filesSourceAdjustment, true);
+  }
+
   function urlHost(url) {
     var m = /^[a-z][a-z0-9+.-]*:\/\/([^\/?#]*)/i.exec(url);
     return m ? m[1] : url;
@@ -316,6 +322,6 @@
     return { results: grouped, counts: counts, groups: groups };
   }
 
-  Object.assign(sv, { SCORE, parseQuery, queryWords, ageOf, passesFilters, findsAnything, runQuery,
+  Object.assign(sv, { SCORE, parseQuery, queryWords, ageOf, passesFilters, findsAnything, runQuery, prepareList,
     groupKey, groupLabel });
 })(window.Sorvane);

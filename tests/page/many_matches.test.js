@@ -187,3 +187,9 @@ test("a kind filter on the very first search of a page keeps that kind's items",
     assert.deepEqual(Array.from(answer.results, key), expected.paths, kind);
   }
 });
+
+test("a list prepared when its folder is listed reads the same on its very first search", () => {
+  const list = generated(10000, 51, {});
+  sv.prepareList(list);
+  for (const q of [{ text: "b" }, { text: "ab" }, { text: "a", kind: "img" }]) readLikeThePage(run([list], q), reference([list], q), JSON.stringify(q));
+});
