@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "sources/files/path_store.hpp"
 #include "sources/files/walk_registry.hpp"
 #include "sources/files/walker.hpp"
+#include "support/descriptor_limit.hpp"
 #include "support/fixture.hpp"
 
 namespace sorvane {
@@ -256,23 +256,6 @@ TEST(WalkConcurrency, AStopSetWhileListingEndsEveryThread) {
         EXPECT_EQ(walk.paths.size(), 0u);
     }
 }
-
-// Lowers this process's soft limit on open files while it lives.
-class DescriptorLimit {
-  public:
-    explicit DescriptorLimit(rlim_t soft) {
-        getrlimit(RLIMIT_NOFILE, &before_);
-        rlimit lowered = before_;
-        lowered.rlim_cur = soft;
-        setrlimit(RLIMIT_NOFILE, &lowered);
-    }
-    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &before_); }
-    DescriptorLimit(const DescriptorLimit&) = delete;
-    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
-
-  private:
-    rlimit before_{};
-};
 
 // A tree far deeper than the descriptors the process may open, walked by one thread and by many:
 // listed whole, in one reader's order, and complete.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "support/descriptor_limit.hpp"
 #include "support/fixture.hpp"
 #include "support/host_process.hpp"
 
@@ -39,22 +39,6 @@ int make_deep_tree(const std::string& root) {
     close(folder);
     return made;
 }
-
-// Lowers this process's soft limit on open files for the life of the object; children started
-// meanwhile keep the lower limit, as under `prlimit --nofile`.
-class DescriptorLimit {
-  public:
-    explicit DescriptorLimit(rlim_t soft) {
-        getrlimit(RLIMIT_NOFILE, &before_);
-        rlimit lowered = before_;
-        lowered.rlim_cur = soft;
-        setrlimit(RLIMIT_NOFILE, &lowered);
-    }
-    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &before_); }
-
-  private:
-    rlimit before_{};
-};
 
 TEST(DeepWalk, ATreeDeeperThanTheDescriptorLimitIsListedWhole) {
     TempDir dir;
