@@ -55,8 +55,7 @@ Json files_status() {
     if (!home) return home_walk_entry(0, true);
     WalkHandle walk = walk_for(*home);
     std::lock_guard guard(walk->lock);
-    const bool walking = !walk->complete && !walk->stop && !walk->out_of_memory && !walk->dropped;
-    return home_walk_entry(walk->paths.size(), walk->complete, walk->out_of_memory, walking);
+    return home_walk_entry(walk->paths.size(), walk->complete, walk->out_of_memory, !walk->ended());
 }
 
 Json tabs_status() {

@@ -10,8 +10,10 @@
 #include <fstream>
 #include <set>
 
+#include "sources/files/home_walk.hpp"
 #include "sources/files/walk_registry.hpp"
 #include "sources/files/walker.hpp"
+#include "support/environment.hpp"
 #include "support/fixture.hpp"
 
 namespace sorvane {
@@ -176,6 +178,25 @@ TEST(Walker, AWalkThatCouldNotOpenAFolderIsNeverComplete) {
     for (std::size_t i = 0; i < walk.paths.size(); ++i)
         listed.insert(std::string(walk.paths.at(i)));
     EXPECT_EQ(listed, (std::set<std::string>{dir / "top.txt", dir / "sub"}));
+}
+
+// The command line's `find` waits for the home folder's listing; a listing that ended without a
+// folder it could not open has ended too, and must not keep it waiting.
+TEST(Walker, WaitingForTheHomeListingEndsWhenItDroppedAFolder) {
+    TempDir home;
+    home.file("top.txt");
+    home.file("sub/inner.txt");
+    EXPECT_EQ(walk_all(home.path()).size(), 3u);  // lets the sanitizers' runtime check types first
+    testing::ScopedEnvironment env("HOME", home.path());
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    {
+        rlimit tight = before;
+        tight.rlim_cur = static_cast<rlim_t>(lowest_free_descriptor()) + 1;  // the root, no more
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+        wait_for_home_walk();  // before the fix, this never returned
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    }
 }
 
 TEST(WalkRegistry, KeysCompareAsPaths) {

@@ -23,6 +23,10 @@ struct FolderWalk {
     // Set when the walker ended without listing a folder it could reach (no descriptors or memory
     // were to be had): such a walk is never complete, and the next search walks the folder again.
     bool dropped = false;
+
+    // The walker adds no more paths: listed whole, cut short, stopped by forget, or ended without
+    // a folder it could not open. Read with `lock` held.
+    bool ended() const { return complete || stop || dropped; }
 };
 
 using WalkHandle = std::shared_ptr<FolderWalk>;

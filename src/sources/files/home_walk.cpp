@@ -23,7 +23,7 @@ void wait_for_home_walk() {
     while (true) {
         {
             std::lock_guard guard(walk->lock);
-            if (walk->complete || walk->stop) return;
+            if (walk->ended()) return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
