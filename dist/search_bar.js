@@ -33,11 +33,16 @@
     sv.setText($("scopeName"), look[1]);
     $("scopeBtn").setAttribute("aria-label", "Search in: " + look[1] + ". Change where to search");
   }
+  // A source's entry in the core's status, or null.
+  function statusSource(status, id) {
+    var sources = (status && status.sources) || [];
+    for (var i = 0; i < sources.length; i++) if (sources[i].id === id) return sources[i];
+    return null;
+  }
   // Open tabs count as searched only while the status reports the tabs source live.
   function tabsLive() {
-    return !!(state.nativeStatus && (state.nativeStatus.sources || []).some(function (src) {
-      return src.id === "tabs" && /^live/.test(src.mode || "");
-    }));
+    var tabs = statusSource(state.nativeStatus, "tabs");
+    return !!tabs && /^live/.test(tabs.mode || "");
   }
   // The sidebar's kind and age filters, as the page names them.
   function sideFilterLabels() {
@@ -278,55 +283,60 @@
     });
   }
 
-  // A place the system index does not cover is listed into memory by the core; its count grows
-  // while the listing runs, and a typed query is asked again on every tick so the results grow too.
-  var PLACE_POLL_MS = 800;
-  function watchPlace(place) {
-    stopWatchingPlace();
-    state.placeCount = 0;
-    state.placeDone = false;
+  // A listing the core grows in memory (a place the system index does not cover, or the home folder
+  // when there is no index) is asked about on every tick while it runs, and a typed query is asked
+  // again each time so the results grow too. `timerKey` names the watch's timer in the state; an
+  // answer that lands after its watch was stopped or replaced is dropped.
+  var LISTING_POLL_MS = 800;
+  function watchListing(timerKey, ask, take) {
+    stopWatching(timerKey);
     var timer = setInterval(function () {
-      NATIVE.placeProgress(place.path, place.path_bytes).then(function (answer) {
-        var current = state.scope.type === "place" && state.scope.place.path === place.path;
-        if (state.placeTimer !== timer || !current || !Array.isArray(answer)) return;
-        state.placeCount = answer[0];
-        state.placeDone = !!answer[1];
-        if (state.placeDone) stopWatchingPlace();
-        if (state.q.trim()) sv.refreshNative();
-        else renderScope();
+      ask().then(function (answer) {
+        if (state[timerKey] === timer) take(answer);
       }, function () {});
-    }, PLACE_POLL_MS);
-    state.placeTimer = timer;
+    }, LISTING_POLL_MS);
+    state[timerKey] = timer;
   }
-  function stopWatchingPlace() {
-    clearInterval(state.placeTimer);
-    state.placeTimer = undefined;
+  function stopWatching(timerKey) {
+    clearInterval(state[timerKey]);
+    state[timerKey] = undefined;
   }
 
-  // Without a system index the core lists the home folder into memory, and a search reads what it
-  // holds so far. While that listing runs its count is asked for on the same tick as a place's, and
-  // a typed query is asked again, so a search made at start-up (or handed over by the desktop's
-  // search box) grows with the listing instead of keeping its first, nearly empty answer.
+  function watchPlace(place) {
+    state.placeCount = 0;
+    state.placeDone = false;
+    watchListing("placeTimer", function () {
+      return NATIVE.placeProgress(place.path, place.path_bytes);
+    }, function (answer) {
+      var current = state.scope.type === "place" && state.scope.place.path === place.path;
+      if (!current || !Array.isArray(answer)) return;
+      state.placeCount = answer[0];
+      state.placeDone = !!answer[1];
+      if (state.placeDone) stopWatchingPlace();
+      if (state.q.trim()) sv.refreshNative();
+      else renderScope();
+    });
+  }
+  function stopWatchingPlace() {
+    stopWatching("placeTimer");
+  }
+
+  // Without a system index a search made at start-up (or handed over by the desktop's search box)
+  // reads a home listing that has only just begun: the status is asked for while it runs.
   function homeWalking(status) {
-    return !!(status && (status.sources || []).some(function (src) {
-      return src.id === "files" && src.walking === true;
-    }));
+    var files = statusSource(status, "files");
+    return !!files && files.walking === true;
   }
   function watchHomeWalk() {
     if (!NATIVE || state.homeTimer || !homeWalking(state.nativeStatus)) return;
-    var timer = setInterval(function () {
-      NATIVE.status().then(function (status) {
-        if (state.homeTimer !== timer) return;
-        if (!homeWalking(status)) stopWatchingHome();
-        sv.applyStatus(status);
-        if (state.scope.type === "everywhere" && state.q.trim()) sv.refreshNative();
-      }, function () {});
-    }, PLACE_POLL_MS);
-    state.homeTimer = timer;
+    watchListing("homeTimer", NATIVE.status, function (status) {
+      if (!homeWalking(status)) stopWatchingHome();
+      sv.applyStatus(status);
+      if (state.scope.type === "everywhere" && state.q.trim()) sv.refreshNative();
+    });
   }
   function stopWatchingHome() {
-    clearInterval(state.homeTimer);
-    state.homeTimer = undefined;
+    stopWatching("homeTimer");
   }
 
   // ---- Browser-only build: safety line, web note and offline worker ----------------------------------
