@@ -236,5 +236,5 @@
     };
   };
 
-  Object.assign(sv, { takeSpace, rankMatches, rankedItems, FIRST_RANKED });
+  Object.assign(sv, { takeSpace, rankMatches, rankedItems });
 })(window.Sorvane);
