@@ -186,7 +186,14 @@ TEST(Walker, WaitingForTheHomeListingEndsWhenItDroppedAFolder) {
     TempDir home;
     home.file("top.txt");
     home.file("sub/inner.txt");
-    EXPECT_EQ(walk_all(home.path()).size(), 3u);  // lets the sanitizers' runtime check types first
+    {
+        // A first wait with descriptors to spare lets the sanitizers' runtime check the types of
+        // the registry's walks while it can still open the pipe it checks memory with.
+        TempDir first;
+        first.file("sub/inner.txt");
+        testing::ScopedEnvironment env("HOME", first.path());
+        wait_for_home_walk();
+    }
     testing::ScopedEnvironment env("HOME", home.path());
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
