@@ -110,7 +110,8 @@ Result<Request> decode_request(std::string_view text) {
     Json parsed;
     try {
         parsed = Json::parse(text);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // A syntax error, or a number too large for any C++ number type ("1e400").
         return not_json(text, error.what());
     }
     if (!parsed.is_object()) return fail("a request must be a JSON object with a string \"cmd\"");

@@ -81,6 +81,18 @@ TEST(HostLimits, LinesOverTheCapAreRefusedAndTheNextLineIsRead) {
     EXPECT_TRUE(host.answer(2).contains("ok"));
 }
 
+TEST(HostLimits, NumbersTooLargeForAnyNumberTypeAreRefusedWithoutCrashing) {
+    HostProcess host;
+    for (const char* line : {R"({"id":1e400,"cmd":"status"})",
+                             R"({"id":1,"cmd":"locate","args":{"query":"a","limit":11e1000}})"}) {
+        host.send_line(line);
+        const std::string err = host.next_line()["err"];
+        EXPECT_EQ(err.rfind("the request is not valid JSON: number overflow", 0), 0u) << err;
+    }
+    host.send_line(R"({"id":2,"cmd":"status"})");
+    EXPECT_TRUE(host.answer(2).contains("ok"));
+}
+
 TEST(HostLimits, LoneSurrogatesAreNamed) {
     HostProcess host;
     for (const char* text : {R"(\ud800)", R"(a\uDFFFb)", R"(\ud800\ud800)", R"(\udc00\ud800)"}) {
