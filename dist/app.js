@@ -171,6 +171,12 @@
           $("q").select();
         });
       }
+      if (NATIVE.onSearchRequest) {
+        NATIVE.onSearchRequest(function (text) {
+          sv.markActive();
+          sv.searchLaunched(text);
+        });
+      }
     }
     var storedGroup = storeGet("sv.group");
     if (storedGroup === "kind" || storedGroup === "place" || storedGroup === "folder") state.group = storedGroup;

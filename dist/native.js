@@ -41,6 +41,10 @@
     onFocusRequest: function (handler) {
       if (typeof shell.listen === 'function') shell.listen('sv-focus', handler);
     },
+    // Words handed over by a later start (the desktop's search box while the window is open).
+    onSearchRequest: function (handler) {
+      if (typeof shell.listenForSearch === 'function') shell.listenForSearch(handler);
+    },
     cleanup: Object.freeze({
       scan: function (path) { return call('cleanup_scan', { path: path }); },
       progress: function () { return call('cleanup_progress'); },

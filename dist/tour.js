@@ -238,6 +238,6 @@
     $("sourceLink").addEventListener("click", openSourcePage);
   }
 
-  Object.assign(sv, { SV_VERSION, renderAbout, showTabsClaims, startIntro, openWelcome, showSlide, runDemoSearch,
+  Object.assign(sv, { SV_VERSION, renderAbout, showTabsClaims, startIntro, searchLaunched, openWelcome, showSlide, runDemoSearch,
     openWhatsNew, wireIntro });
 })(window.Sorvane);

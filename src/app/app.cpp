@@ -14,10 +14,12 @@
 #include "folder_picker.hpp"
 #include "global_shortcut.hpp"
 #include "help_text.hpp"
+#include "launch_arguments.hpp"
 #include "lib/about_arguments.hpp"
 #include "lib/native_messaging_launch.hpp"
 #include "page_view.hpp"
 #include "scratch_folder.hpp"
+#include "single_instance.hpp"
 
 namespace sorvane::app {
 namespace {
@@ -29,16 +31,6 @@ bool has_switch(int argc, char** argv, const char* name) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], name) == 0) return true;
     return false;
-}
-
-// The text after "--search=": the desktop's search box opens the window with the user's words.
-std::optional<std::string> launch_search(int argc, char** argv) {
-    constexpr std::string_view SWITCH = "--search=";
-    for (int i = 1; i < argc; ++i) {
-        std::string_view argument = argv[i];
-        if (argument.starts_with(SWITCH)) return std::string(argument.substr(SWITCH.size()));
-    }
-    return std::nullopt;
 }
 
 GtkWindow* create_main_window(WebKitWebView* view) {
@@ -74,6 +66,9 @@ int run_app(int argc, char** argv) {
     // and the Wayland app id. The icon is looked up by the same name.
     g_set_prgname(SORVANE_APP_ID);
     g_set_application_name("Sorvane");
+    // Before GTK starts, which takes the desktop's activation token out of the environment.
+    SingleInstance instance;
+    if (instance.handed_to_open_window(argc, argv, !automation)) return 0;
     if (!gtk_init_check(&argc, &argv)) {
         std::fputs("error while running Sorvane\n", stderr);
         return 1;
@@ -88,6 +83,7 @@ int run_app(int argc, char** argv) {
     ScratchFolder scratch;
     PageLoad* load = start_page_load(scratch.path());
     WebKitWebView* view = create_page_view(scratch.path(), automation, search);
+    instance.receive_starts(view);
     GtkWindow* window = create_main_window(view);
     install_folder_picker(window);
     gtk_widget_show_all(GTK_WIDGET(window));
@@ -95,6 +91,7 @@ int run_app(int argc, char** argv) {
     load_page_when_ready(load, view);
     register_global_shortcut(view);
     gtk_main();
+    instance.release();
     return 0;
 }
 

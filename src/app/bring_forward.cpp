@@ -3,6 +3,9 @@
 #ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/gdkwayland.h>
 #endif
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include "page_bridge.hpp"
 
@@ -19,15 +22,19 @@ GtkWindow* find_main_window() {
     return found;
 }
 
-// GDK hands the token to the compositor with the next focus request (xdg-activation).
+// GDK hands the token to the compositor with the next focus request (xdg-activation), or on X11
+// ends the start's launch feedback and takes its time for the focus request.
 void use_activation_token(const char* token) {
-#ifdef GDK_WINDOWING_WAYLAND
+    if (token == nullptr || *token == '\0') return;
     GdkDisplay* display = gdk_display_get_default();
-    if (token != nullptr && *token != '\0' && GDK_IS_WAYLAND_DISPLAY(display))
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(display))
         gdk_wayland_display_set_startup_notification_id(display, token);
-#else
-    (void)token;
 #endif
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display)) gdk_x11_display_set_startup_notification_id(display, token);
+#endif
+    (void)display;
 }
 
 }  // namespace

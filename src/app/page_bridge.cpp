@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* HANDLER = "sorvane";
 constexpr const char* EVENT_NAME = "sorvane-shell-event";
+constexpr const char* SEARCH_EVENT_NAME = "sorvane-shell-search";
 
 // The shell's script interface. Answers travel as JSON text so that the page receives exactly the
 // core's values, and failures as the core's sentence. `launchSearch` is the text the window was
@@ -35,6 +36,11 @@ constexpr const char* SHELL_SCRIPT = R"JS((function () {
     listen: function (event, handler) {
       window.addEventListener('sorvane-shell-event', function (e) {
         if (e.detail === event) handler();
+      });
+    },
+    listenForSearch: function (handler) {
+      window.addEventListener('sorvane-shell-search', function (e) {
+        if (typeof e.detail === 'string') handler(e.detail);
       });
     },
     launchSearch: LAUNCH_SEARCH
@@ -97,13 +103,16 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     return TRUE;
 }
 
-// The shell script with the launch text written in as a JSON string (every character outside ASCII
-// escaped, so no text can end the literal or the script).
+// A text as a JavaScript string literal: every character outside ASCII escaped, so no text can end
+// the literal or the script, and bytes that are not UTF-8 replaced.
+std::string script_literal(const std::string& text) {
+    return Json(text).dump(-1, ' ', true, Json::error_handler_t::replace);
+}
+
+// The shell script with the launch text written in.
 std::string shell_script(const std::optional<std::string>& launch_search) {
     std::string script = SHELL_SCRIPT;
-    const std::string literal =
-        launch_search ? Json(*launch_search).dump(-1, ' ', true, Json::error_handler_t::replace)
-                      : "null";
+    const std::string literal = launch_search ? script_literal(*launch_search) : "null";
     script.replace(script.find("LAUNCH_SEARCH"), std::string_view("LAUNCH_SEARCH").size(), literal);
     return script;
 }
@@ -127,6 +136,14 @@ void install_page_bridge(WebKitUserContentManager* content, WebKitWebView* view,
 void send_page_event(WebKitWebView* view, const char* event) {
     std::string script = std::string("window.dispatchEvent(new CustomEvent(") +
                          Json(EVENT_NAME).dump() + ", { detail: " + Json(event).dump() + " }));";
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+}
+
+void send_page_search(WebKitWebView* view, const std::string& words) {
+    std::string script = std::string("window.dispatchEvent(new CustomEvent(") +
+                         Json(SEARCH_EVENT_NAME).dump() + ", { detail: " + script_literal(words) +
+                         " }));";
     webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
 }

@@ -25,9 +25,10 @@ SHARE = next(folder for folder in (os.path.join(BUILD, "packaging", "share"), os
 # What the app writes on standard error when it cannot have the shortcut, before the reason.
 SHORTCUT_UNAVAILABLE = "Sorvane: shortcut Ctrl Shift Space unavailable: "
 SHORTCUT_LINE = SHORTCUT_UNAVAILABLE + "another program already holds it"
-# Counts the page's focus requests (the shortcut's "sv-focus") in window.focusRequests.
+# Counts the page's focus requests (the shortcut's "sv-focus") in window.focusRequests, from 0.
 COUNT_FOCUS = """window.focusRequests = 0;
-    SV_NATIVE.onFocusRequest(() => { window.focusRequests += 1; }); return null;"""
+    if (!window.countingFocus) SV_NATIVE.onFocusRequest(() => { window.focusRequests += 1; });
+    window.countingFocus = true; return null;"""
 
 
 def wait_for(what, check, timeout=20.0):
@@ -312,6 +313,20 @@ class Window(TimedTest):
             self.assertEqual(second.run("return window.focusRequests"), 0)
         finally:
             second.close()
+
+    def test_a_later_start_brings_the_open_window_forward_with_its_words_and_opens_no_other(self):
+        self.first.run(COUNT_FOCUS)
+        window = self.desktop.windows(self.first.pid)[0]
+        words = "budget ünï \"2021\" </script>"
+        for arguments, field in (([], ""), (["--search=" + words], words)):
+            self.first.run("document.getElementById('q').value = ''; return null;")
+            self.desktop.x("xdotool", "windowminimize", "--sync", window)
+            wait_for("the window to be minimised", lambda: self.desktop.windows() == [])
+            later = subprocess.run([APP] + arguments, env=self.desktop.env, capture_output=True, timeout=60)
+            self.assertEqual((later.returncode, later.stderr), (0, b""), arguments)
+            wait_for("the window to come back", lambda: self.desktop.windows() == [window])
+            self.assertEqual(self.first.run("return document.getElementById('q').value"), field)
+        self.assertEqual(self.first.run("return window.focusRequests"), 2)
 
 
 class StartUp(TimedTest):
