@@ -352,6 +352,24 @@ class StartUp(TimedTest):
             app.terminate()
             app.wait(timeout=10)
 
+    def test_a_start_opens_its_own_window_when_the_open_one_cannot_take_it(self):
+        # Something that holds the window's bus name but answers nothing, as a window that is closing.
+        holder = subprocess.Popen(["/usr/bin/python3", "-c", """if True:
+            from gi.repository import Gio, GLib
+            Gio.bus_own_name(Gio.BusType.SESSION, "org.sorvane.Sorvane", Gio.BusNameOwnerFlags.NONE,
+                             None, lambda *_: print("held", flush=True), None)
+            GLib.MainLoop().run()"""], env=self.desktop.env, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(stop, holder)
+        self.assertEqual(holder.stdout.readline(), "held\n")
+        app = subprocess.Popen([APP, "--search=budget"], env=self.desktop.env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_for("the window", lambda: self.desktop.windows(app.pid))
+            self.assertIsNone(app.poll())
+        finally:
+            app.terminate()
+            app.wait(timeout=10)
+
     def scratch_folders(self):
         return [n for n in os.listdir(self.desktop.runtime) if n.startswith("sorvane-scratch-")]
 
