@@ -10,6 +10,11 @@
   function call(command, args) {
     return shell.invoke(command, args || {});
   }
+  // Loaded in the page's head, the bridge asks for the status at once: the core starts its work
+  // (listing the home folder when there is no index) while the page is still being laid out, and
+  // the page's first status() takes this answer.
+  var firstStatus = call('status');
+  firstStatus.then(null, function () {});
   // A path the core sent with its exact bytes beside it (a name that is not valid text) goes back
   // with them, untouched; other paths send just their text.
   function pathArgs(path, pathBytes) {
@@ -32,7 +37,11 @@
       args.url = url == null ? null : url;
       return call('reveal', args);
     },
-    status: function () { return call('status'); },
+    status: function () {
+      var answer = firstStatus || call('status');
+      firstStatus = null;
+      return answer;
+    },
     setupTabs: function () { return call('setup_tabs'); },
     restore: function (ids) { return call('trash_restore', { ids: ids }); },
     openBin: function () { return call('open_bin'); },

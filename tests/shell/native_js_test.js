@@ -27,10 +27,16 @@ const listened = [];
 const shell = {
   invoke: (command, args) => { sent.push([command, args]); return Promise.resolve('answer'); },
   listen: (event, handler) => listened.push([event, handler]),
+  listenForSearch: (handler) => listened.push(['search', handler]),
 };
 const { window, classes } = load(shell);
 const n = window.SV_NATIVE;
 assert.ok(classes.has('native'));
+// The status is asked for as the script loads; the first status() takes that answer.
+assert.equal(JSON.stringify(sent), JSON.stringify([['status', {}]]));
+const loadedStatus = n.status();
+assert.equal(sent.length, 1);
+assert.ok(loadedStatus instanceof Promise);
 
 const scope = { path: '/home/me/Photos', indexed: false };
 const items = [{ path: '/a', keep: '/b' }];
@@ -67,6 +73,10 @@ for (const [call, command, args] of cases) {
 const handler = () => {};
 n.onFocusRequest(handler);
 assert.deepEqual(listened, [['sv-focus', handler]]);
+n.onSearchRequest(handler);
+assert.deepEqual(listened, [['sv-focus', handler], ['search', handler]]);
 // A shell without events: registering a handler is quietly nothing.
-assert.doesNotThrow(() => load({ invoke: shell.invoke }).window.SV_NATIVE.onFocusRequest(handler));
+const quiet = load({ invoke: shell.invoke }).window.SV_NATIVE;
+assert.doesNotThrow(() => quiet.onFocusRequest(handler));
+assert.doesNotThrow(() => quiet.onSearchRequest(handler));
 console.log('native.js: ' + cases.length + ' calls sent with exactly their keys');
