@@ -155,12 +155,17 @@ TEST(WalkConcurrency, ManyThreadsListWhatOneReaderListsInItsOrder) {
             if (path.find("closed/") != std::string::npos) return "nobody could read closed/";
         for (std::size_t threads : {1, 2, 8, 16}) {
             for (std::size_t batch : {std::size_t{1}, std::size_t{37}, WALK_BATCH}) {
-                const Walked got = walk(dir.path(), {batch, WALK_CAP, threads});
-                const std::string where = " (threads " + std::to_string(threads) + ", batch " +
-                                          std::to_string(batch) + ")";
-                if (!got.complete) return "not complete" + where;
-                if (auto diff = first_difference(expected, got.paths); !diff.empty())
-                    return diff + where;
+                // A few bytes waiting hold the threads back to the folder the adding waits for.
+                for (std::size_t waiting :
+                     {std::size_t{1}, std::size_t{4096}, WALK_WAITING_BYTES}) {
+                    const Walked got = walk(dir.path(), {batch, WALK_CAP, threads, waiting});
+                    const std::string where = " (threads " + std::to_string(threads) + ", batch " +
+                                              std::to_string(batch) + ", waiting " +
+                                              std::to_string(waiting) + ")";
+                    if (!got.complete) return "not complete" + where;
+                    if (auto diff = first_difference(expected, got.paths); !diff.empty())
+                        return diff + where;
+                }
             }
         }
         return "";

@@ -11,6 +11,11 @@ namespace sorvane {
 
 inline constexpr std::size_t WALK_BATCH = 4096;
 inline constexpr std::size_t WALK_CAP = 1'000'000;
+// Path bytes of listed folders that may wait for an earlier folder to be added. Enough that the
+// threads seldom wait for the adding: with 4 MiB they sat idle most of a million-entry walk, as one
+// large folder early in walk order held them back, and the walk took four times as long. The
+// buffers are reused, and the walk's resident memory once it ends is the same.
+inline constexpr std::size_t WALK_WAITING_BYTES = std::size_t{32} << 20;
 
 // One folder listed into memory by its walker thread while searches read what is there so far.
 // Shared by the registry, the walker and any search in progress; one lock guards every field.

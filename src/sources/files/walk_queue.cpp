@@ -6,16 +6,13 @@
 namespace sorvane {
 namespace {
 
-// Path bytes of listed folders that may wait for an earlier folder to be added: enough that the
-// threads seldom wait for each other, and little fresh memory, which costs a trap per page on
-// virtual machines.
-constexpr std::size_t WAITING_BYTES_MAX = std::size_t{4} << 20;
 // Emptied entry buffers kept for reuse, at most.
 constexpr std::size_t SPARE_ENTRIES_MAX = 4096;
 
 }  // namespace
 
-WalkQueue::WalkQueue(std::unique_ptr<FolderTask> root, AddRun add) : add_(std::move(add)) {
+WalkQueue::WalkQueue(std::unique_ptr<FolderTask> root, AddRun add, std::size_t waiting_bytes_max)
+    : add_(std::move(add)), waiting_bytes_max_(waiting_bytes_max) {
     to_list_.push_back(root.get());
     to_add_.push_back(std::move(root));
 }
@@ -24,7 +21,7 @@ FolderTask* WalkQueue::take() {
     std::unique_lock guard(lock_);
     for (;;) {
         if (ended_) return nullptr;
-        if (waiting_bytes_ < WAITING_BYTES_MAX) {
+        if (waiting_bytes_ < waiting_bytes_max_) {
             if (!to_list_.empty()) {
                 FolderTask* task = to_list_.back();
                 to_list_.pop_back();
@@ -34,8 +31,20 @@ FolderTask* WalkQueue::take() {
         } else if (FolderTask* task = take_next_in_order()) {
             return task;
         }
+        ++idle_;
         changed_.wait(guard);
+        --idle_;
     }
+}
+
+// Wakes as many idle threads as there are folders newly free to list: waking them all would have
+// most find nothing and sleep again, which costs more than the listing.
+void WalkQueue::wake(std::size_t folders) {
+    if (folders >= idle_) {
+        changed_.notify_all();
+        return;
+    }
+    for (std::size_t i = 0; i < folders; ++i) changed_.notify_one();
 }
 
 // The folder the adding waits for, when nobody lists it yet.
@@ -55,7 +64,7 @@ void WalkQueue::listed(FolderTask& task) {
     task.state = FolderTask::State::Listed;
     waiting_bytes_ += task.entries.bytes.size();
     for (const auto& sub : task.subfolders) to_list_.push_back(sub.get());
-    if (!task.subfolders.empty()) changed_.notify_all();
+    wake(task.subfolders.size());
     add_listed(guard);
 }
 
@@ -63,6 +72,9 @@ void WalkQueue::add_listed(std::unique_lock<std::mutex>& guard) {
     if (adding_) return;  // that thread sees this folder before it stops adding
     adding_ = true;
     while (!ended_ && !to_add_.empty() && to_add_.back()->state == FolderTask::State::Listed) {
+        // Threads held back by the bytes waiting to be added wait for this run; others wait only
+        // for folders to list.
+        const bool held_back = waiting_bytes_ >= waiting_bytes_max_;
         std::vector<std::unique_ptr<FolderTask>> run;
         while (!to_add_.empty() && to_add_.back()->state == FolderTask::State::Listed) {
             std::unique_ptr<FolderTask> task = std::move(to_add_.back());
@@ -79,7 +91,7 @@ void WalkQueue::add_listed(std::unique_lock<std::mutex>& guard) {
         run.clear();
         guard.lock();
         if (!go_on || last) ended_ = true;
-        changed_.notify_all();
+        if (held_back || ended_) changed_.notify_all();
     }
     adding_ = false;
 }

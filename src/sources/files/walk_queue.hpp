@@ -48,7 +48,8 @@ class WalkQueue {
     // queue's lock.
     using AddRun = std::function<bool(std::vector<std::unique_ptr<FolderTask>>& run, bool last)>;
 
-    WalkQueue(std::unique_ptr<FolderTask> root, AddRun add);
+    // `waiting_bytes_max`: the path bytes of listed folders that may wait for an earlier one.
+    WalkQueue(std::unique_ptr<FolderTask> root, AddRun add, std::size_t waiting_bytes_max);
     WalkQueue(const WalkQueue&) = delete;
     WalkQueue& operator=(const WalkQueue&) = delete;
 
@@ -67,15 +68,18 @@ class WalkQueue {
 
   private:
     FolderTask* take_next_in_order();
+    void wake(std::size_t folders);
     void add_listed(std::unique_lock<std::mutex>& guard);
 
     AddRun add_;
+    const std::size_t waiting_bytes_max_;
     std::mutex lock_;
     std::condition_variable changed_;
     std::vector<FolderTask*> to_list_;                 // taken from the back
     std::vector<std::unique_ptr<FolderTask>> to_add_;  // walk order from the back
     std::size_t waiting_bytes_ = 0;                    // entries of listed folders not yet added
     std::vector<FolderEntries> spare_entries_;
+    std::size_t idle_ = 0;  // threads waiting in take()
     bool adding_ = false;
     bool ended_ = false;
 };

@@ -264,8 +264,12 @@ void run_walker(const std::string& root, FolderWalk& walk, WalkLimits limits) {
     WalkAdder adder(walk, limits, state);
     auto first = std::make_unique<FolderTask>();
     first->path = root;
-    WalkQueue queue(std::move(first), [&adder](std::vector<std::unique_ptr<FolderTask>>& run,
-                                               bool last) { return adder.add(run, last); });
+    WalkQueue queue(
+        std::move(first),
+        [&adder](std::vector<std::unique_ptr<FolderTask>>& run, bool last) {
+            return adder.add(run, last);
+        },
+        limits.waiting_bytes);
     adder.recycle_into(queue);
     std::mutex failure_lock;
     std::exception_ptr failure;

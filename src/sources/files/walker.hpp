@@ -13,6 +13,7 @@ struct WalkLimits {
     std::size_t batch = WALK_BATCH;
     std::size_t cap = WALK_CAP;
     std::size_t threads = 0;  // listing threads, the calling one among them; 0: as the machine has
+    std::size_t waiting_bytes = WALK_WAITING_BYTES;
 };
 
 // Lists `root` into `walk`, adding paths in batches, until the tree is listed, the cap is passed,
