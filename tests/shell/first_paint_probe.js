@@ -11,7 +11,8 @@
     states.push({
       when: when,
       native: document.documentElement.classList.contains("native"),
-      pageScript: typeof window.SV_NATIVE !== "undefined",
+      // The scripts at the end of the body have begun (the bridge in the head runs before any of it).
+      pageScript: typeof window.Sorvane !== "undefined",
       hero: !!document.getElementById("hero"),
       text: document.body ? document.body.innerText : "",
       webOnlyShown: shown.map(function (el) {

@@ -35,7 +35,7 @@ class FirstPaint(TimedTest):
 
     def test_no_state_before_or_after_the_page_script_shows_the_browser_build(self):
         states = self.states()
-        # The probe saw the page before its scripts ran: the hero was there, the bridge not yet.
+        # The probe saw the page before its body's scripts ran: the hero was there, they not yet.
         early = [s for s in states if s["hero"] and not s["pageScript"]]
         self.assertTrue(early, "no state between the hero and the page script was seen")
         self.assertTrue(any("Where does it live?" in s["text"] for s in early))
