@@ -315,11 +315,15 @@ class SwitchedOn(SessionTest):
             with self.subTest(more=more):
                 self.hits()
                 self.session.provider_calls.clear()
-                state = self.session.type(more)
+                self.session.type(more)
                 self.assertIn("GetSubsearchResultSet", self.session.provider_calls)
-                self.assertEqual([row["name"] for row in state["rows"]], names)
-                if not names:
-                    self.assertEqual(state["status"], "No results.")
+                # The overview has its answer when it stops searching, and draws the rows once it
+                # has their looks (GetResultMetas): a moment later, with no rows in between.
+                def shown():
+                    state = self.session.state()
+                    rows = [row["name"] for row in state["rows"]]
+                    return (rows == names and (names or state["status"] == "No results.")) and state
+                wait_for("the rows %r" % names, shown, lambda: " (%s)" % self.session.state())
 
     def test_clicking_a_file_shows_it_in_the_file_manager(self):
         self.hits()
