@@ -5,10 +5,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "bring_forward.hpp"
 #include "folder_picker.hpp"
@@ -26,12 +22,6 @@ namespace {
 
 constexpr int WIDTH = 1180, HEIGHT = 820;
 constexpr int MIN_WIDTH = 380, MIN_HEIGHT = 560;
-
-bool has_switch(int argc, char** argv, const char* name) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return true;
-    return false;
-}
 
 GtkWindow* create_main_window(WebKitWebView* view) {
     GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));

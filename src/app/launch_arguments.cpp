@@ -2,6 +2,12 @@
 
 namespace sorvane::app {
 
+bool has_switch(int argc, char** argv, std::string_view name) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] == name) return true;
+    return false;
+}
+
 std::optional<std::string> switch_value(int argc, char** argv, std::string_view prefix) {
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];

@@ -6,6 +6,9 @@
 
 namespace sorvane::app {
 
+// Whether `name` is one of the arguments, as it stands.
+bool has_switch(int argc, char** argv, std::string_view name);
+
 // The text after the first argument that starts with `prefix` ("--search=" and the like).
 std::optional<std::string> switch_value(int argc, char** argv, std::string_view prefix);
 

@@ -117,6 +117,14 @@ std::string shell_script(const std::optional<std::string>& launch_search) {
     return script;
 }
 
+// Fires the window event `name` on the page, with `detail` (a script literal) as its detail.
+void dispatch_to_page(WebKitWebView* view, const char* name, const std::string& detail) {
+    const std::string script = "window.dispatchEvent(new CustomEvent(" + script_literal(name) +
+                               ", { detail: " + detail + " }));";
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+}
+
 }  // namespace
 
 void install_page_bridge(WebKitUserContentManager* content, WebKitWebView* view,
@@ -134,18 +142,11 @@ void install_page_bridge(WebKitUserContentManager* content, WebKitWebView* view,
 }
 
 void send_page_event(WebKitWebView* view, const char* event) {
-    std::string script = std::string("window.dispatchEvent(new CustomEvent(") +
-                         Json(EVENT_NAME).dump() + ", { detail: " + Json(event).dump() + " }));";
-    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
+    dispatch_to_page(view, EVENT_NAME, script_literal(event));
 }
 
 void send_page_search(WebKitWebView* view, const std::string& words) {
-    std::string script = std::string("window.dispatchEvent(new CustomEvent(") +
-                         Json(SEARCH_EVENT_NAME).dump() + ", { detail: " + script_literal(words) +
-                         " }));";
-    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
+    dispatch_to_page(view, SEARCH_EVENT_NAME, script_literal(words));
 }
 
 }  // namespace sorvane::app

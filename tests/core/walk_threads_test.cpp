@@ -190,14 +190,20 @@ TEST(WalkConcurrency, ACappedWalkStopsWhereOneThreadStops) {
     }
 }
 
+// `folders` folders of `files` files each, spread over `parents` folders: wide enough that several
+// threads list at once.
+void make_wide_tree(const TempDir& dir, int parents, int folders, int files) {
+    for (int f = 0; f < folders; ++f)
+        for (int i = 0; i < files; ++i)
+            dir.file("a" + std::to_string(f % parents) + "/b" + std::to_string(f) + "/file" +
+                     std::to_string(i));
+}
+
 // forget in the middle of a walk: the walk ends at its next addition without completing, keeps
 // nothing, and its threads are gone; the next walk of the folder lists it whole.
 TEST(WalkConcurrency, ForgetDuringAWalkEndsItAndTheNextWalkListsEverything) {
     TempDir dir;
-    for (int f = 0; f < 300; ++f)
-        for (int i = 0; i < 40; ++i)
-            dir.file("a" + std::to_string(f % 10) + "/b" + std::to_string(f) + "/file" +
-                     std::to_string(i));
+    make_wide_tree(dir, 10, 300, 40);
     const std::vector<std::string> expected = one_reader(dir.path());
     for (int round = 0; round < 5; ++round) {
         WalkHandle walk = walk_for(dir.path());
@@ -238,10 +244,7 @@ TEST(WalkConcurrency, ForgetDuringAWalkEndsItAndTheNextWalkListsEverything) {
 // completing, having added nothing after it.
 TEST(WalkConcurrency, AStopSetWhileListingEndsEveryThread) {
     TempDir dir;
-    for (int f = 0; f < 200; ++f)
-        for (int i = 0; i < 30; ++i)
-            dir.file("a" + std::to_string(f % 8) + "/b" + std::to_string(f) + "/" +
-                     std::to_string(i));
+    make_wide_tree(dir, 8, 200, 30);
     FolderWalk walk;
     std::thread stopper([&] {
         for (;;) {
